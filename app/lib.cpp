@@ -1,0 +1,64 @@
+#include "lib.h"
+
+#include "config.h"
+#include "page_load.h"
+#include "setup.h"
+#include "vemmel/fatal.h"
+#include "vemmel/plugins.h"
+#include "window_event.h"
+
+namespace velstrand {
+
+vemmel::Status setup_shim(vemmel::AppShell& app) {
+    return setup_app(app);
+}
+
+void window_event_shim(const vemmel::WebWindow& window, vemmel::WindowEvent& event) {
+    on_window_event(window, event);
+}
+
+void page_load_shim(const vemmel::WebView& web_view, const vemmel::PageLoadInfo& info) {
+    on_page_load(web_view, info);
+}
+
+bool command_shim(const vemmel::PageCommandCall& call) {
+    return dispatch_page_command(call);
+}
+
+bool dispatch_page_command(vemmel::PageCommandCall call) {
+    (void)call;
+    return false;
+}
+
+vemmel::Builder make_builder() {
+    vemmel::Builder builder;
+    builder.plugin(vemmel::plugins::notification());
+    builder.plugin(vemmel::plugins::positioner());
+    builder.setup(setup_shim);
+    builder.plugin(vemmel::plugins::dialog());
+    builder.on_window_event(window_event_shim);
+    builder.on_page_load(page_load_shim);
+    builder.plugin(vemmel::plugins::shell());
+    builder.invoke_handler(dispatch_page_command);
+    return builder;
+}
+
+vemmel::ShellContext make_context() {
+    vemmel::ShellContext context;
+    context.config = vemmel::expect_ok(make_shell_config());
+    context.product = vemmel::expect_ok(make_product_info());
+    context.default_window_icon = default_window_icon();
+    return context;
+}
+
+void run() {
+    auto builder = make_builder();
+    auto status = std::move(builder).run(make_context());
+    if (!status.ok()) {
+        vemmel::fatal_stop(
+            vemmel::FatalKind::FailedResult,
+            std::string(vemmel::startup_failure_message) + ": " + status.error().text);
+    }
+}
+
+}  // namespace velstrand

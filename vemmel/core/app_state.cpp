@@ -1,0 +1,141 @@
+#include "app_state.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "vemmel/fatal.h"
+
+namespace vemmel::detail {
+namespace {
+
+std::string xdg_folder(const char* variable, const char* fallback_below_home) {
+    if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/') {
+        return value;
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "/tmp") + "/" + fallback_below_home;
+}
+
+}  // namespace
+
+AppState::AppState(std::shared_ptr<Backend> backend, ShellContext context)
+    : backend_(std::move(backend)), context_(std::move(context)) {}
+
+void AppState::add_plugin(std::shared_ptr<Plugin> plugin) {
+    const std::lock_guard lock(mutex_);
+    std::erase_if(plugins_,
+                  [&](const auto& existing) { return existing->name() == plugin->name(); });
+    plugins_.push_back(std::move(plugin));
+}
+
+std::vector<std::string> AppState::plugin_names() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const auto& plugin : plugins_) {
+        names.emplace_back(plugin->name());
+    }
+    return names;
+}
+
+std::shared_ptr<Plugin> AppState::find_plugin(std::string_view name) const {
+    const std::lock_guard lock(mutex_);
+    const auto found = std::find_if(plugins_.begin(), plugins_.end(),
+                                    [&](const auto& plugin) { return plugin->name() == name; });
+    return found == plugins_.end() ? nullptr : *found;
+}
+
+std::optional<WebWindow> AppState::find_window(std::string_view label) {
+    const std::lock_guard lock(mutex_);
+    for (const auto& record : windows_) {
+        if (record.label == label) {
+            return WebWindow(shared_from_this(), record.id, record.label);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<WebWindow> AppState::find_window(WindowId id) {
+    const std::lock_guard lock(mutex_);
+    for (const auto& record : windows_) {
+        if (record.id == id) {
+            return WebWindow(shared_from_this(), record.id, record.label);
+        }
+    }
+    return std::nullopt;
+}
+
+WebViewSetup AppState::webview_setup() const {
+    WebViewSetup setup;
+    const auto& identifier = context_.config.identifier;
+    setup.data_directory = xdg_folder("XDG_DATA_HOME", ".local/share") + "/" + identifier;
+    setup.cache_directory = xdg_folder("XDG_CACHE_HOME", ".cache") + "/" + identifier;
+    setup.trusted_certificate = context_.config.trusted_certificate;
+    for (const auto script : context_.page_scripts) {
+        setup.user_scripts.emplace_back(script);
+    }
+    return setup;
+}
+
+void AppState::on_ready() {
+    const auto setup = webview_setup();
+    for (const auto& definition : context_.config.windows) {
+        auto created = backend_->create_window(definition, setup);
+        if (!created.ok()) {
+            fatal_stop(FatalKind::FailedResult, "Failed to setup app: " + created.error().text);
+        }
+        const std::lock_guard lock(mutex_);
+        windows_.push_back(WindowRecord{definition.label, *created});
+    }
+
+    // Set-up runs at most once: the handler leaves its slot before it runs.
+    auto handler = std::exchange(setup_handler, nullptr);
+    if (handler) {
+        auto app = handle();
+        if (auto status = handler(app); !status.ok()) {
+            fatal_stop(
+                FatalKind::FailedResult,
+                "Failed to setup app: error encountered during setup hook: " + status.error().text);
+        }
+    }
+}
+
+void AppState::on_window_event(WindowId id, WindowEvent& event) {
+    auto window = find_window(id);
+    if (!window) {
+        return;
+    }
+    for (const auto& handler : window_event_handlers) {
+        handler(*window, event);
+    }
+
+    if (const auto* close = std::get_if<CloseRequest>(&event); close && !close->is_vetoed()) {
+        (void)backend_->destroy_window(id);
+        return;
+    }
+
+    if (std::holds_alternative<WindowDestroyed>(event)) {
+        bool none_left = false;
+        {
+            const std::lock_guard lock(mutex_);
+            std::erase_if(windows_, [&](const auto& record) { return record.id == id; });
+            none_left = windows_.empty();
+        }
+        if (none_left) {
+            backend_->request_exit(0);
+        }
+    }
+}
+
+void AppState::on_page_load(WindowId id, const PageLoadInfo& info) {
+    auto handler = page_load_handler;
+    if (!handler || !*handler) {
+        return;
+    }
+    auto window = find_window(id);
+    if (!window) {
+        fatal_stop(FatalKind::MissingValue, "a web view reported a page load without its window");
+    }
+    (*handler)(WebView(*window), info);
+}
+
+}  // namespace vemmel::detail

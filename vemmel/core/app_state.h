@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "background_runtime.h"
+#include "vemmel/builder.h"
+#include "vemmel/context.h"
+
+namespace vemmel::detail {
+
+struct WindowRecord {
+    std::string label;
+    WindowId id;
+};
+
+// Everything the running application holds. Handlers reach it through
+// AppShell and WebWindow handles.
+class AppState : public BackendEvents, public std::enable_shared_from_this<AppState> {
+  public:
+    AppState(std::shared_ptr<Backend> backend, ShellContext context);
+
+    Backend& backend() { return *backend_; }
+    const ShellContext& context() const { return context_; }
+    AppShell handle() { return AppShell(shared_from_this()); }
+
+    // Plug-ins, in registration order.
+    void add_plugin(std::shared_ptr<Plugin> plugin);
+    std::vector<std::string> plugin_names() const;
+    std::shared_ptr<Plugin> find_plugin(std::string_view name) const;
+
+    std::optional<WebWindow> find_window(std::string_view label);
+    std::optional<WebWindow> find_window(WindowId id);
+
+    SetupHandler setup_handler;
+    std::vector<WindowEventHandler> window_event_handlers;
+    std::shared_ptr<PageLoadHandler> page_load_handler;
+    CommandDispatcher command_dispatcher;
+    BackgroundRuntime background;
+
+    // The loop's ready report: create the configured windows, then set up.
+    void on_ready();
+
+    void on_window_event(WindowId window, WindowEvent& event) override;
+    void on_page_load(WindowId window, const PageLoadInfo& info) override;
+
+    // Folders for the engine's profile, named after the identifier.
+    WebViewSetup webview_setup() const;
+
+  private:
+    std::shared_ptr<Backend> backend_;
+    ShellContext context_;
+
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Plugin>> plugins_;
+    std::vector<WindowRecord> windows_;
+};
+
+}  // namespace vemmel::detail

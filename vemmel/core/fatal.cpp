@@ -1,0 +1,34 @@
+#include "vemmel/fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace vemmel {
+namespace {
+
+std::string_view kind_text(FatalKind kind) {
+    switch (kind) {
+        case FatalKind::MissingValue:
+            return "missing value";
+        case FatalKind::FailedResult:
+            return "failed result";
+    }
+    return "failure";
+}
+
+}  // namespace
+
+void fatal_stop(FatalKind kind, std::string_view text, std::source_location location) {
+    const std::string line = "fatal error (" + std::string(kind_text(kind)) + ") at " +
+                             location.file_name() + ":" + std::to_string(location.line()) + ": " +
+                             std::string(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    std::fflush(stdout);
+    // No destructors run: other threads and the platform may still hold what
+    // they would tear down.
+    std::_Exit(fatal_exit_code);
+}
+
+}  // namespace vemmel

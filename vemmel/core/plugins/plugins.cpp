@@ -1,0 +1,20 @@
+#include "vemmel/plugins.h"
+
+#include "named_plugin.h"
+
+namespace vemmel::plugins {
+
+std::unique_ptr<Plugin> notification() {
+    return std::make_unique<NamedPlugin>("notification");
+}
+std::unique_ptr<Plugin> positioner() {
+    return std::make_unique<NamedPlugin>("positioner");
+}
+std::unique_ptr<Plugin> dialog() {
+    return std::make_unique<NamedPlugin>("dialog");
+}
+std::unique_ptr<Plugin> shell() {
+    return std::make_unique<NamedPlugin>("shell");
+}
+
+}  // namespace vemmel::plugins

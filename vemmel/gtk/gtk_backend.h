@@ -1,0 +1,90 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "../core/backend.h"
+#include "gobject_ptr.h"
+
+namespace vemmel::gtk {
+
+class GtkBackend;
+
+// One top-level window with its web view.
+struct NativeWindow {
+    GtkBackend* backend = nullptr;
+    WindowId id = 0;
+    std::string label;
+    GtkWindow* window = nullptr;        // owned by GTK's list of toplevels
+    WebKitWebView* web_view = nullptr;  // owned by the window
+    bool maximizable = true;
+    bool resizable = true;
+    bool minimizable = true;
+    bool closable = true;
+    bool fullscreen = false;
+    Size logical_size;
+};
+
+// The real platform: GTK 3 and WebKitGTK on X11.
+class GtkBackend : public Backend {
+  public:
+    GtkBackend();
+    ~GtkBackend() override;
+
+    int run_loop(std::function<void()> on_ready) override;
+    void request_exit(int code) override;
+    void post(std::function<void()> task) override;
+    bool is_loop_thread() const override;
+
+    Result<WindowId> create_window(const WindowDefinition& definition,
+                                   const WebViewSetup& setup) override;
+    Status destroy_window(WindowId window) override;
+    Status show(WindowId window) override;
+    Status hide(WindowId window) override;
+    Status set_focus(WindowId window) override;
+    Result<bool> is_visible(WindowId window) override;
+    Result<bool> is_maximizable(WindowId window) override;
+    Status set_maximizable(WindowId window, bool maximizable) override;
+    Result<bool> is_resizable(WindowId window) override;
+    Status set_resizable(WindowId window, bool resizable) override;
+    Status maximize(WindowId window) override;
+    Result<bool> is_maximized(WindowId window) override;
+    Result<bool> is_fullscreen(WindowId window) override;
+    Status set_fullscreen(WindowId window, bool fullscreen) override;
+    Result<std::string> title(WindowId window) override;
+    Status set_title(WindowId window, std::string_view title) override;
+    Result<Size> inner_size(WindowId window) override;
+    Result<Size> outer_size(WindowId window) override;
+    Result<Position> outer_position(WindowId window) override;
+    Status set_outer_position(WindowId window, Position position) override;
+    Result<Monitor> current_monitor(WindowId window) override;
+    Status eval_script(WindowId window, std::string_view script) override;
+    Result<std::string> url(WindowId window) override;
+
+    // GTK signal entry points.
+    void window_close_requested(NativeWindow& native);
+    void window_destroyed(NativeWindow& native);
+    void page_load_changed(NativeWindow& native, WebKitLoadEvent load_event);
+    void window_state_changed(NativeWindow& native, GdkWindowState state);
+
+    BackendEvents* event_sink() const { return events(); }
+
+  private:
+    Result<NativeWindow*> find(WindowId window);
+    WebKitWebContext* web_context(const WebViewSetup& setup);
+
+    GMainLoop* loop_ = nullptr;
+    int exit_code_ = 0;
+    bool exit_requested_ = false;
+    std::thread::id loop_thread_;
+    GObjectPtr<WebKitWebContext> web_context_;
+    std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
+    WindowId next_id_ = 1;
+};
+
+}  // namespace vemmel::gtk

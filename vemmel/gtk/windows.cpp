@@ -1,0 +1,422 @@
+// Window and web-view operations of the GTK backend.
+#include <cmath>
+
+#include "gtk_backend.h"
+
+namespace vemmel::gtk {
+namespace {
+
+// The window manager learns which actions it may offer from these functions;
+// GTK itself has no "maximisable" flag.
+void apply_window_functions(NativeWindow& native) {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
+    if (gdk_window == nullptr) {
+        return;
+    }
+    int functions = GDK_FUNC_MOVE;
+    if (native.resizable) {
+        functions |= GDK_FUNC_RESIZE;
+    }
+    if (native.maximizable) {
+        functions |= GDK_FUNC_MAXIMIZE;
+    }
+    if (native.minimizable) {
+        functions |= GDK_FUNC_MINIMIZE;
+    }
+    if (native.closable) {
+        functions |= GDK_FUNC_CLOSE;
+    }
+    gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(functions));
+}
+
+void on_realize(GtkWidget*, gpointer data) {
+    apply_window_functions(*static_cast<NativeWindow*>(data));
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto& native = *static_cast<NativeWindow*>(data);
+    native.backend->window_close_requested(native);
+    // The shell destroys the window itself when no handler vetoed the close.
+    return TRUE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto& native = *static_cast<NativeWindow*>(data);
+    native.backend->window_destroyed(native);
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto& native = *static_cast<NativeWindow*>(data);
+    native.backend->window_state_changed(native, event->new_window_state);
+    return FALSE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {
+    auto& native = *static_cast<NativeWindow*>(data);
+    native.backend->page_load_changed(native, load_event);
+}
+
+double scale_of(const NativeWindow& native) {
+    return gtk_widget_get_scale_factor(GTK_WIDGET(native.window));
+}
+
+void fix_size(NativeWindow& native) {
+    if (native.resizable) {
+        gtk_widget_set_size_request(GTK_WIDGET(native.web_view), -1, -1);
+    } else {
+        // A non-resizable window takes the size its content asks for.
+        gtk_widget_set_size_request(GTK_WIDGET(native.web_view), native.logical_size.width,
+                                    native.logical_size.height);
+    }
+}
+
+}  // namespace
+
+WebKitWebContext* GtkBackend::web_context(const WebViewSetup& setup) {
+    if (web_context_) {
+        return web_context_.get();
+    }
+    auto manager = adopt(webkit_website_data_manager_new(
+        "base-data-directory",
+        setup.data_directory.empty() ? nullptr : setup.data_directory.c_str(),
+        "base-cache-directory",
+        setup.cache_directory.empty() ? nullptr : setup.cache_directory.c_str(), nullptr));
+    web_context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    if (setup.trusted_certificate) {
+        g_autoptr(GError) error = nullptr;
+        auto certificate = adopt(
+            g_tls_certificate_new_from_pem(setup.trusted_certificate->pem.c_str(), -1, &error));
+        if (certificate) {
+            webkit_web_context_allow_tls_certificate_for_host(
+                web_context_.get(), certificate.get(), setup.trusted_certificate->host.c_str());
+        } else {
+            g_warning("trusted certificate is unusable: %s", error->message);
+        }
+    }
+    return web_context_.get();
+}
+
+Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
+                                           const WebViewSetup& setup) {
+    if (definition.url.kind == WindowUrl::Kind::App) {
+        return make_error("local pages are not served yet");
+    }
+
+    if (definition.theme == Theme::Dark) {
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE,
+                     nullptr);
+    }
+
+    auto native = std::make_unique<NativeWindow>();
+    native->backend = this;
+    native->id = next_id_++;
+    native->label = definition.label;
+    native->maximizable = definition.maximizable;
+    native->resizable = definition.resizable;
+    native->minimizable = definition.minimizable;
+    native->closable = definition.closable;
+    native->logical_size = Size{static_cast<std::int32_t>(std::lround(definition.width)),
+                                static_cast<std::int32_t>(std::lround(definition.height))};
+
+    auto* content = webkit_user_content_manager_new();
+    for (const auto& script : setup.user_scripts) {
+        auto* user_script =
+            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, user_script);
+        webkit_user_script_unref(user_script);
+    }
+    native->web_view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(setup),
+                                     "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    if (definition.user_agent) {
+        webkit_settings_set_user_agent(webkit_web_view_get_settings(native->web_view),
+                                       definition.user_agent->c_str());
+    }
+
+    native->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(native->window, definition.title.c_str());
+    gtk_window_set_default_size(native->window, native->logical_size.width,
+                                native->logical_size.height);
+    gtk_window_set_resizable(native->window, definition.resizable);
+    gtk_window_set_decorated(native->window, definition.decorations);
+    gtk_window_set_deletable(native->window, definition.closable);
+    gtk_window_set_keep_above(native->window, definition.always_on_top);
+    gtk_window_set_keep_below(native->window, definition.always_on_bottom);
+    gtk_window_set_skip_taskbar_hint(native->window, definition.skip_taskbar);
+    if (definition.center) {
+        gtk_window_set_position(native->window, GTK_WIN_POS_CENTER);
+    }
+    gtk_container_add(GTK_CONTAINER(native->window), GTK_WIDGET(native->web_view));
+    fix_size(*native);
+
+    g_signal_connect(native->window, "realize", G_CALLBACK(on_realize), native.get());
+    g_signal_connect(native->window, "delete-event", G_CALLBACK(on_delete_event), native.get());
+    g_signal_connect(native->window, "destroy", G_CALLBACK(on_destroy), native.get());
+    g_signal_connect(native->window, "window-state-event", G_CALLBACK(on_window_state),
+                     native.get());
+    g_signal_connect(native->web_view, "load-changed", G_CALLBACK(on_load_changed), native.get());
+
+    gtk_widget_show(GTK_WIDGET(native->web_view));
+    gtk_widget_realize(GTK_WIDGET(native->window));
+    if (definition.maximized) {
+        gtk_window_maximize(native->window);
+    }
+    if (definition.fullscreen) {
+        gtk_window_fullscreen(native->window);
+        native->fullscreen = true;
+    }
+    if (definition.visible) {
+        gtk_widget_show(GTK_WIDGET(native->window));
+    }
+
+    webkit_web_view_load_uri(native->web_view, definition.url.url.to_string().c_str());
+
+    const WindowId id = native->id;
+    windows_.emplace(id, std::move(native));
+    return id;
+}
+
+Status GtkBackend::destroy_window(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    gtk_widget_destroy(GTK_WIDGET((*native)->window));
+    return success();
+}
+
+Status GtkBackend::show(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    gtk_widget_show(GTK_WIDGET((*native)->window));
+    return success();
+}
+
+Status GtkBackend::hide(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    gtk_widget_hide(GTK_WIDGET((*native)->window));
+    return success();
+}
+
+Status GtkBackend::set_focus(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    gtk_window_present_with_time((*native)->window, GDK_CURRENT_TIME);
+    return success();
+}
+
+Result<bool> GtkBackend::is_visible(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    return gtk_widget_get_visible(GTK_WIDGET((*native)->window)) != FALSE;
+}
+
+Result<bool> GtkBackend::is_maximizable(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    return (*native)->maximizable;
+}
+
+Status GtkBackend::set_maximizable(WindowId window, bool maximizable) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    (*native)->maximizable = maximizable;
+    apply_window_functions(**native);
+    return success();
+}
+
+Result<bool> GtkBackend::is_resizable(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    return (*native)->resizable;
+}
+
+Status GtkBackend::set_resizable(WindowId window, bool resizable) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    (*native)->resizable = resizable;
+    gtk_window_set_resizable((*native)->window, resizable);
+    fix_size(**native);
+    apply_window_functions(**native);
+    return success();
+}
+
+Status GtkBackend::maximize(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    gtk_window_maximize((*native)->window);
+    return success();
+}
+
+Result<bool> GtkBackend::is_maximized(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    return gtk_window_is_maximized((*native)->window) != FALSE;
+}
+
+Result<bool> GtkBackend::is_fullscreen(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    return (*native)->fullscreen;
+}
+
+Status GtkBackend::set_fullscreen(WindowId window, bool fullscreen) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    // The window manager answers later; remember the request so that a query
+    // right after it sees the new state.
+    (*native)->fullscreen = fullscreen;
+    if (fullscreen) {
+        gtk_window_fullscreen((*native)->window);
+    } else {
+        gtk_window_unfullscreen((*native)->window);
+    }
+    return success();
+}
+
+Result<std::string> GtkBackend::title(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    const char* text = gtk_window_get_title((*native)->window);
+    return std::string(text != nullptr ? text : "");
+}
+
+Status GtkBackend::set_title(WindowId window, std::string_view title) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    gtk_window_set_title((*native)->window, std::string(title).c_str());
+    return success();
+}
+
+Result<Size> GtkBackend::inner_size(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size((*native)->window, &width, &height);
+    const double scale = scale_of(**native);
+    return Size{static_cast<std::int32_t>(width * scale),
+                static_cast<std::int32_t>(height * scale)};
+}
+
+Result<Size> GtkBackend::outer_size(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET((*native)->window));
+    if (gdk_window == nullptr) {
+        return make_error("window is not realized");
+    }
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    const double scale = scale_of(**native);
+    return Size{static_cast<std::int32_t>(frame.width * scale),
+                static_cast<std::int32_t>(frame.height * scale)};
+}
+
+Result<Position> GtkBackend::outer_position(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET((*native)->window));
+    if (gdk_window == nullptr) {
+        return make_error("window is not realized");
+    }
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    const double scale = scale_of(**native);
+    return Position{static_cast<std::int32_t>(frame.x * scale),
+                    static_cast<std::int32_t>(frame.y * scale)};
+}
+
+Status GtkBackend::set_outer_position(WindowId window, Position position) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    const double scale = scale_of(**native);
+    // With the default north-west gravity GTK places the frame's corner.
+    gtk_window_move((*native)->window, static_cast<int>(position.x / scale),
+                    static_cast<int>(position.y / scale));
+    return success();
+}
+
+Result<Monitor> GtkBackend::current_monitor(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET((*native)->window));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET((*native)->window));
+    GdkMonitor* monitor = gdk_window != nullptr
+                              ? gdk_display_get_monitor_at_window(display, gdk_window)
+                              : gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (monitor == nullptr) {
+        return make_error("no monitor");
+    }
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    return Monitor{Position{area.x * scale, area.y * scale},
+                   Size{area.width * scale, area.height * scale}, static_cast<double>(scale)};
+}
+
+Status GtkBackend::eval_script(WindowId window, std::string_view script) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    webkit_web_view_evaluate_javascript((*native)->web_view, script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return success();
+}
+
+Result<std::string> GtkBackend::url(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    const char* uri = webkit_web_view_get_uri((*native)->web_view);
+    return std::string(uri != nullptr ? uri : "");
+}
+
+}  // namespace vemmel::gtk

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../core/backend.h"
+
+namespace vemmel::testing {
+
+// What the in-memory platform knows of one window.
+struct MemoryWindow {
+    WindowDefinition definition;
+    WebViewSetup setup;
+    bool visible = false;
+    bool focused = false;
+    bool maximizable = true;
+    bool resizable = true;
+    bool maximized = false;
+    bool fullscreen = false;
+    std::string title;
+    std::string url;
+    Position position;
+    Size inner_size;
+    Size frame{16, 39};  // frame and title bar around the inner size
+    std::optional<Monitor> monitor;
+    std::vector<std::string> evaluated_scripts;
+};
+
+// A deterministic platform for tests: it records every operation, can be
+// told to fail any of them, and runs its loop until exit is requested or no
+// work is left.
+class MemoryBackend : public Backend {
+  public:
+    // The code `run_loop` answers when it runs out of work without an exit.
+    static constexpr int idle_exit_code = -1;
+
+    // Makes every later call of the named operation fail ("show",
+    // "create_window", ...).
+    void fail(std::string operation);
+    void succeed(std::string operation);
+
+    // The operations carried out so far, as "name label" lines.
+    std::vector<std::string> operations() const;
+    bool was_called(std::string_view operation) const;
+
+    // Window state, by label. Only valid while the window exists.
+    MemoryWindow& window(std::string_view label);
+    bool has_window(std::string_view label) const;
+    WindowId id_of(std::string_view label) const;
+
+    // The monitor a window is placed on unless it names its own.
+    Monitor default_monitor{{0, 0}, {1366, 768}, 1.0};
+
+    // Delivers an event to the shell as the platform would.
+    void deliver_window_event(std::string_view label, WindowEvent& event);
+    // Raises a close request and answers whether a handler vetoed it.
+    bool request_close(std::string_view label);
+    void deliver_page_load(std::string_view label, std::string url, PageLoadInfo::Phase phase);
+
+    int run_loop(std::function<void()> on_ready) override;
+    void request_exit(int code) override;
+    void post(std::function<void()> task) override;
+    bool is_loop_thread() const override;
+
+    Result<WindowId> create_window(const WindowDefinition& definition,
+                                   const WebViewSetup& setup) override;
+    Status destroy_window(WindowId window) override;
+    Status show(WindowId window) override;
+    Status hide(WindowId window) override;
+    Status set_focus(WindowId window) override;
+    Result<bool> is_visible(WindowId window) override;
+    Result<bool> is_maximizable(WindowId window) override;
+    Status set_maximizable(WindowId window, bool maximizable) override;
+    Result<bool> is_resizable(WindowId window) override;
+    Status set_resizable(WindowId window, bool resizable) override;
+    Status maximize(WindowId window) override;
+    Result<bool> is_maximized(WindowId window) override;
+    Result<bool> is_fullscreen(WindowId window) override;
+    Status set_fullscreen(WindowId window, bool fullscreen) override;
+    Result<std::string> title(WindowId window) override;
+    Status set_title(WindowId window, std::string_view title) override;
+    Result<Size> inner_size(WindowId window) override;
+    Result<Size> outer_size(WindowId window) override;
+    Result<Position> outer_position(WindowId window) override;
+    Status set_outer_position(WindowId window, Position position) override;
+    Result<Monitor> current_monitor(WindowId window) override;
+    Status eval_script(WindowId window, std::string_view script) override;
+    Result<std::string> url(WindowId window) override;
+
+  protected:
+    // Records the operation; answers the injected error if it should fail.
+    Status record(std::string_view operation, std::string_view subject);
+    Result<MemoryWindow*> find(WindowId window, std::string_view operation);
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable work_ready_;
+    std::deque<std::function<void()>> queue_;
+    std::optional<int> exit_code_;
+    std::thread::id loop_thread_;
+
+    std::set<std::string, std::less<>> failing_;
+    std::vector<std::string> operations_;
+    std::map<WindowId, MemoryWindow> windows_;
+    WindowId next_id_ = 1;
+};
+
+// The platform that the next `default_backend()` call of a test binary
+// answers; a fresh in-memory one when none is set.
+void set_next_default_backend(std::shared_ptr<MemoryBackend> backend);
+
+}  // namespace vemmel::testing
