@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vemmel/config.h"
+#include "vemmel/dialogs.h"
 #include "vemmel/events.h"
 #include "vemmel/geometry.h"
 #include "vemmel/result.h"
@@ -85,6 +86,13 @@ class Backend {
     virtual Result<Monitor> current_monitor(WindowId window) = 0;
     virtual Status eval_script(WindowId window, std::string_view script) = 0;
     virtual Result<std::string> url(WindowId window) = 0;
+
+    // Message dialogs. `run_message_dialog` shows a modal dialog and returns
+    // its answer; `show_message_dialog` shows one without waiting and reports
+    // the answer on the event-loop thread. True means OK was chosen.
+    virtual bool run_message_dialog(const MessageBoxRequest& request) = 0;
+    virtual void show_message_dialog(const MessageBoxRequest& request,
+                                     std::function<void(bool)> on_answer) = 0;
 
   protected:
     BackendEvents* events() const { return events_; }

@@ -66,6 +66,10 @@ class GtkBackend : public Backend {
     Status eval_script(WindowId window, std::string_view script) override;
     Result<std::string> url(WindowId window) override;
 
+    bool run_message_dialog(const MessageBoxRequest& request) override;
+    void show_message_dialog(const MessageBoxRequest& request,
+                             std::function<void(bool)> on_answer) override;
+
     // GTK signal entry points.
     void window_close_requested(NativeWindow& native);
     void window_destroyed(NativeWindow& native);

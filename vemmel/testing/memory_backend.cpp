@@ -288,4 +288,42 @@ Result<std::string> MemoryBackend::url(WindowId window) {
 
 #undef VEMMEL_MEMORY_WINDOW
 
+void MemoryBackend::answer_dialogs(std::vector<bool> answers) {
+    const std::lock_guard lock(mutex_);
+    dialog_answers_.assign(answers.begin(), answers.end());
+}
+
+std::vector<MessageBoxRequest> MemoryBackend::shown_dialogs() const {
+    const std::lock_guard lock(mutex_);
+    return shown_dialogs_;
+}
+
+bool MemoryBackend::run_message_dialog(const MessageBoxRequest& request) {
+    const std::lock_guard lock(mutex_);
+    operations_.push_back("run_message_dialog " + request.title);
+    shown_dialogs_.push_back(request);
+    if (dialog_answers_.empty()) {
+        return false;
+    }
+    const bool answer = dialog_answers_.front();
+    dialog_answers_.pop_front();
+    return answer;
+}
+
+void MemoryBackend::show_message_dialog(const MessageBoxRequest& request,
+                                        std::function<void(bool)> on_answer) {
+    bool answer = false;
+    {
+        const std::lock_guard lock(mutex_);
+        operations_.push_back("show_message_dialog " + request.title);
+        shown_dialogs_.push_back(request);
+        if (!dialog_answers_.empty()) {
+            answer = dialog_answers_.front();
+            dialog_answers_.pop_front();
+        }
+    }
+    // The user answers later, in a turn of the loop of its own.
+    post([on_answer = std::move(on_answer), answer] { on_answer(answer); });
+}
+
 }  // namespace vemmel::testing

@@ -94,6 +94,14 @@ class MemoryBackend : public Backend {
     Status eval_script(WindowId window, std::string_view script) override;
     Result<std::string> url(WindowId window) override;
 
+    // Dialogs take their answers from this list in order; when it is empty a
+    // dialog counts as closed without a choice.
+    void answer_dialogs(std::vector<bool> answers);
+    std::vector<MessageBoxRequest> shown_dialogs() const;
+    bool run_message_dialog(const MessageBoxRequest& request) override;
+    void show_message_dialog(const MessageBoxRequest& request,
+                             std::function<void(bool)> on_answer) override;
+
   protected:
     // Records the operation; answers the injected error if it should fail.
     Status record(std::string_view operation, std::string_view subject);
@@ -109,6 +117,8 @@ class MemoryBackend : public Backend {
     std::set<std::string, std::less<>> failing_;
     std::vector<std::string> operations_;
     std::map<WindowId, MemoryWindow> windows_;
+    std::deque<bool> dialog_answers_;
+    std::vector<MessageBoxRequest> shown_dialogs_;
     WindowId next_id_ = 1;
 };
 
