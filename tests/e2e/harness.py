@@ -351,6 +351,19 @@ class X:
         image.save_png(path)
         return image
 
+    def wait_for_pixel(self, window, point, colour, path, timeout=20):
+        """Takes screenshots of the window into `path` until the pixel at
+        `point` (inside the window) has `colour` (r, g, b); returns that Image.
+        The web engine paints a loaded page a few seconds later under Xvfb."""
+        seen = []
+
+        def painted():
+            image = self.screenshot(path, window)
+            seen.append(image.pixel(*point))
+            return image if seen[-1] == tuple(colour) else None
+        return wait_for(painted, timeout=timeout, interval=0.2, message=lambda: (
+            f"colour {colour} at {point} of the window (last seen {seen[-1:]}, see {path})"))
+
 
 def _text(value):
     if value is None:
@@ -464,11 +477,14 @@ class Client:
     def wait_exit(self, timeout=20):
         return self.process.popen.wait(timeout)
 
-    def stop(self):
+    def stop(self, report=True):
+        """Ends the client; with `report`, shows its standard error (CTest
+        prints it when a test fails)."""
         if self.process is None:
             return None
         code = self.process.stop()
-        sys.stderr.write(f"--- velstrand ended with {code}; its standard error:\n"
+        if report:
+            sys.stderr.write(f"--- velstrand ended with {code}; its standard error:\n"
                          f"{self.stderr()}--- end\n")
         return code
 
@@ -566,9 +582,13 @@ class ClientTestCase(unittest.TestCase):
         return self.x.wait_for_window(title="Velstrand", pid=client.pid, viewable=viewable,
                                       timeout=timeout)
 
+    def artifact(self, name):
+        """A path for a file the test keeps (screenshots), named after the test."""
+        return os.path.join(self.artifacts, f"{self.id()}.{name}")
+
     def screenshot(self, name, window=None):
         """Saves a screenshot under the artifacts folder; returns (path, Image)."""
-        path = os.path.join(self.artifacts, f"{self.id()}.{name}.png")
+        path = self.artifact(name + ".png")
         return path, self.x.screenshot(path, window)
 
     def send_keys(self, *keys, window=None):

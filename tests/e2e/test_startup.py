@@ -31,14 +31,10 @@ class StartupTest(ClientTestCase):
         self.site.wait_for_report(lambda r: r.get("page") == "login", timeout=30)
         # The page's background colour fills the window once it is painted.
         page_background = (0x1D, 0x2A, 0x3A)
-        path, image = self.wait_for(
-            lambda: self._painted(window, page_background), timeout=20,
-            message="the login page's background in the window")
-        self.assertGreater(image.colours(), 10, f"a plain area, see {path}")
-
-    def _painted(self, window, colour):
-        path, image = self.screenshot("login", window)
-        return (path, image) if image.pixel(5, 5) == colour else None
+        path = self.artifact("login.png")
+        image = self.x.wait_for_pixel(window, (5, 5), page_background, path, timeout=30)
+        # The login form is drawn on it, not just the background.
+        self.assertGreater(image.colours(), 10, f"a plain window, see {path}")
 
     def test_the_client_keeps_running_until_it_is_stopped(self):
         self.main_window()
