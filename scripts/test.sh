@@ -30,6 +30,7 @@ cmake --build "$build_root/sanitize" -j"$jobs"
 
 step "unit tests under the sanitizers"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
+LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0}" \
 UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
     ctest --test-dir "$build_root/sanitize" -L unit --output-on-failure -j"$jobs"
 
