@@ -13,6 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELSTRAND_BUILD_ROOT:-$root/build}/demo"
 port="${VELSTRAND_STANDIN_PORT:-47443}"
 python=/usr/bin/python3
+export PYTHONDONTWRITEBYTECODE=1  # keep the source tree clean
 
 mode=display
 case "${1:-}" in
