@@ -106,7 +106,8 @@ class RunDeathTest : public ::testing::Test {
 TEST_F(RunDeathTest, EndsTheProcessWithTheLoopsExitCode) {
     for (const int code : {0, 5}) {
         auto backend = std::make_shared<MemoryBackend>();
-        backend->post([backend, code] { backend->request_exit(code); });
+        // A raw pointer: the queued task must not keep its own backend alive.
+        backend->post([raw = backend.get(), code] { raw->request_exit(code); });
         vemmel::testing::set_next_default_backend(backend);
         EXPECT_EXIT(run(), ::testing::ExitedWithCode(code), "");
         vemmel::testing::set_next_default_backend(nullptr);
