@@ -328,6 +328,17 @@ class X:
         value = self._property(window, name, Xlib.Xatom.ATOM)
         return [self.atom_name(atom) for atom in (value or [])]
 
+    def icon_sizes(self, window):
+        """The (width, height) of each image in the window's _NET_WM_ICON."""
+        prop = self._property(window, "_NET_WM_ICON")
+        values = list(prop) if prop is not None else []
+        sizes = []
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            sizes.append((width, height))
+            values = values[2 + width * height:]
+        return sizes
+
     def net_wm_state(self, window):
         """_NET_WM_STATE as atom names (e.g. "_NET_WM_STATE_MAXIMIZED_VERT")."""
         return self._atom_list(window, "_NET_WM_STATE")

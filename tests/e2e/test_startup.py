@@ -20,6 +20,10 @@ class StartupTest(ClientTestCase):
         self.assertNotIn("_NET_WM_ACTION_MAXIMIZE_VERT", actions)
         self.assertNotIn("_NET_WM_STATE_MAXIMIZED_VERT", self.x.net_wm_state(window))
 
+    def test_the_window_carries_the_32_pixel_default_icon(self):
+        window = self.main_window()
+        self.assertIn((32, 32), self.x.icon_sizes(window))
+
     def test_the_window_loads_the_login_page_of_the_game_site(self):
         self.site.wait_for_request("/vost/client/login.php", timeout=30)
         report = self.site.wait_for_report(lambda r: r.get("page") == "login", timeout=30)

@@ -96,6 +96,9 @@ TEST(Context, KeepsTheEngineProfileUnderTheIdentifier) {
     const auto identifier = make_context().config.identifier;
     EXPECT_TRUE(setup.data_directory.ends_with("/" + identifier)) << setup.data_directory;
     EXPECT_TRUE(setup.cache_directory.ends_with("/" + identifier)) << setup.cache_directory;
+    ASSERT_TRUE(setup.icon.has_value());
+    // Referenced in place, not copied.
+    EXPECT_EQ(setup.icon->rgba.data(), default_window_icon().rgba.data());
 }
 
 class RunDeathTest : public ::testing::Test {

@@ -70,6 +70,7 @@ WebViewSetup AppState::webview_setup() const {
     setup.data_directory = xdg_folder("XDG_DATA_HOME", ".local/share") + "/" + identifier;
     setup.cache_directory = xdg_folder("XDG_CACHE_HOME", ".cache") + "/" + identifier;
     setup.trusted_certificate = context_.config.trusted_certificate;
+    setup.icon = context_.default_window_icon;
     for (const auto script : context_.page_scripts) {
         setup.user_scripts.emplace_back(script);
     }

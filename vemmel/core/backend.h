@@ -11,6 +11,7 @@
 #include "vemmel/dialogs.h"
 #include "vemmel/events.h"
 #include "vemmel/geometry.h"
+#include "vemmel/image.h"
 #include "vemmel/result.h"
 
 namespace vemmel {
@@ -25,6 +26,8 @@ struct WebViewSetup {
     std::string data_directory;
     std::string cache_directory;
     std::optional<TrustedCertificate> trusted_certificate;
+    // The window's icon; the platform's own when absent.
+    std::optional<ImageView> icon;
 };
 
 // Calls from the platform into the shell's core. All of them arrive on the

@@ -145,6 +145,13 @@ Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
     gtk_window_set_keep_above(native->window, definition.always_on_top);
     gtk_window_set_keep_below(native->window, definition.always_on_bottom);
     gtk_window_set_skip_taskbar_hint(native->window, definition.skip_taskbar);
+    if (setup.icon) {
+        // The pixels are the binary's constant data; the pixbuf only refers to them.
+        auto icon = adopt(gdk_pixbuf_new_from_data(setup.icon->rgba.data(), GDK_COLORSPACE_RGB,
+                                                   TRUE, 8, setup.icon->width, setup.icon->height,
+                                                   setup.icon->width * 4, nullptr, nullptr));
+        gtk_window_set_icon(native->window, icon.get());
+    }
     if (definition.center) {
         gtk_window_set_position(native->window, GTK_WIN_POS_CENTER);
     }
