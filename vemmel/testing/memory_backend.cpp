@@ -288,4 +288,11 @@ Result<std::string> MemoryBackend::url(WindowId window) {
 
 #undef VEMMEL_MEMORY_WINDOW
 
+Result<LocalResponse> MemoryBackend::request_local_page(std::string_view address) {
+    if (events() == nullptr) {
+        return make_error("the shell is not running");
+    }
+    return events()->serve_local_page(address);
+}
+
 }  // namespace vemmel::testing
