@@ -18,10 +18,12 @@ const vemmel::AssetProvider& provider() {
 
 void get_page(benchmark::State& state, std::string_view path) {
     const auto& assets = provider();
+    const auto size = assets.get_page(path)->size();
     for (auto _ : state) {
         auto page = assets.get_page(path);
         benchmark::DoNotOptimize(page);
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
 void plain_decode(benchmark::State& state, std::string_view path) {
@@ -39,6 +41,7 @@ void plain_decode(benchmark::State& state, std::string_view path) {
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(out);
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
 void register_benchmarks() {

@@ -66,11 +66,13 @@ TEST(EmbeddedPages, EveryStoredStreamDecodesToItsFileAndToWhatGetPageAnswers) {
     }
 }
 
-TEST(EmbeddedPages, EveryStoredStreamDeclaresA22BitWindow) {
+TEST(EmbeddedPages, EveryStoredStreamDeclaresA22BitWindowAndHoldsOneMetaBlock) {
     for (const auto& [path, stored] : pages().list_pages()) {
         ASSERT_FALSE(stored.empty()) << path;
         // WBITS: a set first bit, then 5 in the next three bits (17 + 5).
         EXPECT_EQ(stored[0] & 0x0f, 0x0b) << path;
+        // The first meta-block is the last (ISLAST) and is not empty.
+        EXPECT_EQ(stored[0] & 0x30, 0x10) << path;
     }
 }
 
