@@ -359,13 +359,13 @@ class DebugLogDeathTest : public ::testing::Test {
     void TearDown() override { unsetenv("VEMMEL_DEBUG"); }
 
     // Serves a miss in a fresh process, which reads the variable anew.
-    static void serve_a_miss_and_exit() {
+    static void serve_a_miss_and_exit(std::string_view path = "/styles") {
         auto backend = std::make_shared<testing::MemoryBackend>();
         auto builder = velstrand::make_builder();
         builder.backend(backend);
         auto app = std::move(builder).build(velstrand::make_context());
         backend->post([&] {
-            (void)backend->request_local_page("vemmel://localhost/styles");
+            (void)backend->request_local_page(path);
             backend->request_exit(0);
         });
         std::exit(app->run());
@@ -376,6 +376,8 @@ TEST_F(DebugLogDeathTest, WritesMissesOnlyWhenTurnedOn) {
     setenv("VEMMEL_DEBUG", "1", 1);
     EXPECT_EXIT(serve_a_miss_and_exit(), ::testing::ExitedWithCode(0),
                 HasSubstr("/styles.html not found"));
+    EXPECT_EXIT(serve_a_miss_and_exit("/a%00%0Ab"), ::testing::ExitedWithCode(0),
+                HasSubstr("/a\\x00\\x0ab.html not found"));
     setenv("VEMMEL_DEBUG", "0", 1);
     EXPECT_EXIT(serve_a_miss_and_exit(), ::testing::ExitedWithCode(0), Not(HasSubstr("not found")));
 }

@@ -18,9 +18,24 @@ void debug_log(std::string_view line) {
     if (!debug_log_enabled()) {
         return;
     }
-    // One write per line keeps lines from different threads apart.
+    // Lines may carry what a page asked for: control bytes are escaped and
+    // a very long line is cut, so one line stays one readable line.
+    constexpr std::size_t longest = 2000;
     std::string text = "[vemmel] ";
-    text.append(line);
+    for (const char c : line.substr(0, longest)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            text += escaped;
+        } else {
+            text.push_back(c);
+        }
+    }
+    if (line.size() > longest) {
+        text += "...";
+    }
+    // One write per line keeps lines from different threads apart.
     text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
