@@ -101,6 +101,8 @@ class LocalPagesInTheWebEngine : public ::testing::Test {
             return;
         }
         setenv("DISPLAY", xvfb_->display().c_str(), 1);
+        // The page needs no accessibility bus, and none is started for it.
+        setenv("NO_AT_BRIDGE", "1", 1);
         profile_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
                                              ("velstrand-pages-" + std::to_string(getpid())));
         setenv("XDG_DATA_HOME", (*profile_ / "data").c_str(), 1);
