@@ -1,6 +1,7 @@
 #include "lib.h"
 
 #include "config.h"
+#include "embedded_pages.h"
 #include "page_load.h"
 #include "setup.h"
 #include "vemmel/fatal.h"
@@ -46,6 +47,7 @@ vemmel::Builder make_builder() {
 vemmel::ShellContext make_context() {
     vemmel::ShellContext context;
     context.config = vemmel::expect_ok(make_shell_config());
+    context.assets = vemmel::embedded_assets(embedded_pages());
     context.product = vemmel::expect_ok(make_product_info());
     context.default_window_icon = default_window_icon();
     return context;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "debug_log.h"
+#include "vemmel/assets.h"
 #include "vemmel/fatal.h"
 
 namespace vemmel::detail {
@@ -78,6 +80,9 @@ WebViewSetup AppState::webview_setup() const {
 }
 
 void AppState::on_ready() {
+    if (context_.assets) {
+        context_.assets->on_setup();
+    }
     const auto setup = webview_setup();
     for (const auto& definition : context_.config.windows) {
         auto created = backend_->create_window(definition, setup);
@@ -137,6 +142,14 @@ void AppState::on_page_load(WindowId id, const PageLoadInfo& info) {
         fatal_stop(FatalKind::MissingValue, "a web view reported a page load without its window");
     }
     (*handler)(WebView(*window), info);
+}
+
+Result<LocalResponse> AppState::serve_local_page(std::string_view address) {
+    if (!context_.assets) {
+        return make_error("the application has no local pages");
+    }
+    return vemmel::serve_local_page(*context_.assets, address, context_.config.security_policy,
+                                    debug_log);
 }
 
 }  // namespace vemmel::detail

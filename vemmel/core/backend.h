@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/local_pages.h"
 #include "vemmel/config.h"
 #include "vemmel/dialogs.h"
 #include "vemmel/events.h"
@@ -41,6 +42,15 @@ class BackendEvents {
     // Each time a web view starts loading content and when its navigation
     // has completed, with the view's address at that moment.
     virtual void on_page_load(WindowId window, const PageLoadInfo& info) = 0;
+
+    // --- embedded local pages ---
+    // A request of the local origin, by its full address. An error is
+    // answered to the page as a failed load.
+    virtual Result<LocalResponse> serve_local_page(std::string_view address) {
+        (void)address;
+        return make_error("not supported by this platform");
+    }
+    // --- end of embedded local pages ---
 };
 
 // Everything native the shell drives. The GTK backend is the real one; the

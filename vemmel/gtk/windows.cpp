@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "gtk_backend.h"
+#include "local_scheme.h"
+#include "vemmel/local_origin.h"
 
 namespace vemmel::gtk {
 namespace {
@@ -70,6 +72,18 @@ void fix_size(NativeWindow& native) {
     }
 }
 
+// A page of the embedded front end is opened on the local origin.
+std::string first_address(const WindowUrl& url) {
+    if (url.kind != WindowUrl::Kind::App) {
+        return url.url.to_string();
+    }
+    std::string_view path = url.app_path;
+    while (path.starts_with('/')) {
+        path.remove_prefix(1);
+    }
+    return std::string(local_origin) + "/" + std::string(path);
+}
+
 }  // namespace
 
 WebKitWebContext* GtkBackend::web_context(const WebViewSetup& setup) {
@@ -82,6 +96,7 @@ WebKitWebContext* GtkBackend::web_context(const WebViewSetup& setup) {
         "base-cache-directory",
         setup.cache_directory.empty() ? nullptr : setup.cache_directory.c_str(), nullptr));
     web_context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    register_local_scheme(web_context_.get(), *this);
     if (setup.trusted_certificate) {
         g_autoptr(GError) error = nullptr;
         auto certificate = adopt(
@@ -98,10 +113,6 @@ WebKitWebContext* GtkBackend::web_context(const WebViewSetup& setup) {
 
 Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
                                            const WebViewSetup& setup) {
-    if (definition.url.kind == WindowUrl::Kind::App) {
-        return make_error("local pages are not served yet");
-    }
-
     if (definition.theme == Theme::Dark) {
         g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE,
                      nullptr);
@@ -178,7 +189,7 @@ Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
         gtk_widget_show(GTK_WIDGET(native->window));
     }
 
-    webkit_web_view_load_uri(native->web_view, definition.url.url.to_string().c_str());
+    webkit_web_view_load_uri(native->web_view, first_address(definition.url).c_str());
 
     const WindowId id = native->id;
     windows_.emplace(id, std::move(native));

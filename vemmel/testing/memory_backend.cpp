@@ -326,4 +326,11 @@ void MemoryBackend::show_message_dialog(const MessageBoxRequest& request,
     post([on_answer = std::move(on_answer), answer] { on_answer(answer); });
 }
 
+Result<LocalResponse> MemoryBackend::request_local_page(std::string_view address) {
+    if (events() == nullptr) {
+        return make_error("the shell is not running");
+    }
+    return events()->serve_local_page(address);
+}
+
 }  // namespace vemmel::testing

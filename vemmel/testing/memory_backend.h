@@ -63,6 +63,8 @@ class MemoryBackend : public Backend {
     // Raises a close request and answers whether a handler vetoed it.
     bool request_close(std::string_view label);
     void deliver_page_load(std::string_view label, std::string url, PageLoadInfo::Phase phase);
+    // Asks the shell for a page of the local origin as a web view would.
+    Result<LocalResponse> request_local_page(std::string_view address);
 
     int run_loop(std::function<void()> on_ready) override;
     void request_exit(int code) override;
