@@ -11,6 +11,10 @@
 #include "vemmel/dialogs.h"
 #include "vemmel/events.h"
 #include "vemmel/geometry.h"
+#include "vemmel/menu.h"
+#include "vemmel/native_webview.h"
+#include "vemmel/process.h"
+#include "vemmel/tray.h"
 #include "vemmel/result.h"
 
 namespace vemmel {
@@ -38,6 +42,15 @@ class BackendEvents {
     // Each time a web view starts loading content and when its navigation
     // has completed, with the view's address at that moment.
     virtual void on_page_load(WindowId window, const PageLoadInfo& info) = 0;
+
+    // --- tray ---
+    // The user chose an item of a menu shown with a tray icon.
+    virtual void on_menu_item_activated(MenuId menu, std::string_view item) {
+        (void)menu;
+        (void)item;
+    }
+    // A pointer event on a tray icon; `event.id` names the icon.
+    virtual void on_tray_pointer_event(const TrayPointerEvent& event) { (void)event; }
 };
 
 // Everything native the shell drives. The GTK backend is the real one; the
@@ -93,6 +106,49 @@ class Backend {
     virtual bool run_message_dialog(const MessageBoxRequest& request) = 0;
     virtual void show_message_dialog(const MessageBoxRequest& request,
                                      std::function<void(bool)> on_answer) = 0;
+
+    // --- tray, menus, processes, native web view, background work ---
+    // Menu items and menus are portable data that a platform renders when a
+    // tray icon shows them; a platform may still refuse to make one.
+    virtual Status create_menu_item(const MenuItemSpec& item) {
+        (void)item;
+        return success();
+    }
+    virtual Status create_menu(const MenuSpec& menu) {
+        (void)menu;
+        return success();
+    }
+    // Shows a tray icon with its menu. Choices arrive through
+    // `on_menu_item_activated` without changing any check mark; pointer
+    // events through `on_tray_pointer_event`.
+    virtual Status create_tray_icon(const TrayIconSpec& spec) {
+        (void)spec;
+        return make_error("not supported by this platform");
+    }
+    // Renders a check mark that the menu layer has changed.
+    virtual void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) {
+        (void)menu;
+        (void)item;
+        (void)checked;
+    }
+    // Starts a program found on PATH with these arguments, without a shell
+    // and without waiting; the platform reaps it when it ends.
+    virtual Result<ChildProcess> start_process(std::string_view program,
+                                               const std::vector<std::string>& arguments) {
+        (void)program;
+        (void)arguments;
+        return make_error("not supported by this platform");
+    }
+    // Runs the callback at once with the window's native web view.
+    virtual Status with_webview(WindowId window, const NativeWebViewCallback& callback) {
+        (void)window;
+        (void)callback;
+        return make_error("not supported by this platform");
+    }
+    // A task of the background runtime starts or ends. Callable from any
+    // thread.
+    virtual void background_task_started() {}
+    virtual void background_task_finished() {}
 
   protected:
     BackendEvents* events() const { return events_; }
