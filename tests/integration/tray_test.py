@@ -311,6 +311,30 @@ class Desktop(unittest.TestCase):
         self.choose(item, "退出")
         self.assertEqual(client.wait(15), 0)
 
+    def test_the_context_menu_opens_where_the_host_asks_and_its_choices_act(self):
+        client, item = self.start_client_with_tray()
+        self.assertIsNotNone(self.main_window())
+        self.call(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ContextMenu",
+                  GLib.Variant("(ii)", (100, 100)))
+
+        def popup():
+            name = os.path.basename(BINARY)
+            for line in self.x(["xwininfo", "-root", "-children"]).splitlines():
+                match = re.search(r'"%s".*\s(\d+)x(\d+)\+100\+100\s' % re.escape(name), line)
+                if match:
+                    return int(match.group(1)), int(match.group(2))
+            return None
+
+        size = wait_until(popup)
+        self.assertIsNotNone(size, "no menu opened")
+        width, height = size
+        # 退出 is the last of seven entries.
+        self.x(["xdotool", "mousemove", str(100 + width // 2),
+                str(100 + height - height // 14)])
+        time.sleep(0.3)
+        self.x(["xdotool", "click", "1"])
+        self.assertEqual(client.wait(15), 0)
+
     def test_help_opens_its_dialog_while_the_window_keeps_working(self):
         _, item = self.start_client_with_tray()
         self.choose(item, "使用帮助")

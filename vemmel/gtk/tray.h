@@ -46,8 +46,9 @@ class PopupMenu {
 
     GtkMenu* widget() const { return menu_; }
     void set_checked(std::string_view item, bool checked);
-    // Opens the menu at the pointer.
-    void popup();
+    // Opens the menu at the pointer of the current event, or else at this
+    // screen position.
+    void popup(Position at);
 
     // GTK signal entry point.
     void activated(GtkMenuItem* item);

@@ -93,8 +93,28 @@ void PopupMenu::set_checked(std::string_view item, bool checked) {
     }
 }
 
-void PopupMenu::popup() {
-    gtk_menu_popup_at_pointer(menu_, nullptr);
+void PopupMenu::popup(Position at) {
+    GdkEvent* current = gtk_get_current_event();
+    if (current != nullptr) {
+        gtk_menu_popup_at_pointer(menu_, current);
+        gdk_event_free(current);
+        return;
+    }
+    // A request over the bus carries no event; the menu opens where the host
+    // says, with a button press of the pointer standing in for the trigger.
+    GdkDisplay* display = gdk_display_get_default();
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(root));
+    trigger->button.button = 3;
+    trigger->button.time = GDK_CURRENT_TIME;
+    trigger->button.x_root = at.x;
+    trigger->button.y_root = at.y;
+    gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(display)));
+    const GdkRectangle rect{at.x, at.y, 1, 1};
+    gtk_menu_popup_at_rect(menu_, root, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                           trigger);
+    gdk_event_free(trigger);
 }
 
 }  // namespace vemmel::gtk

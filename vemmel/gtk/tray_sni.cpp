@@ -275,13 +275,13 @@ class StatusNotifierIcon : public NativeTrayIcon {
         if (method == "Activate") {
             click(MouseButton::Left, at);
             if (spec_.show_menu_on_left_click && popup_) {
-                popup_->popup();
+                popup_->popup(at);
             }
         } else if (method == "SecondaryActivate") {
             click(MouseButton::Middle, at);
         } else if (method == "ContextMenu") {
             if (popup_) {
-                popup_->popup();
+                popup_->popup(at);
             }
         }
     }

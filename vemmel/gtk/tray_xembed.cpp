@@ -102,7 +102,7 @@ class XEmbedIcon : public NativeTrayIcon {
         deliver_pointer_event(self->backend_, click);
         if (button == MouseButton::Left && state == MouseButtonState::Up &&
             self->spec_.show_menu_on_left_click && self->popup_) {
-            self->popup_->popup();
+            self->popup_->popup(click.position);
         }
         return FALSE;
     }
@@ -110,7 +110,7 @@ class XEmbedIcon : public NativeTrayIcon {
     static void on_popup_menu(GtkStatusIcon*, guint, guint, gpointer data) {
         auto* self = static_cast<XEmbedIcon*>(data);
         if (self->popup_) {
-            self->popup_->popup();
+            self->popup_->popup(Position{});
         }
     }
 
