@@ -14,8 +14,8 @@
 #include "vemmel/menu.h"
 #include "vemmel/native_webview.h"
 #include "vemmel/process.h"
-#include "vemmel/tray.h"
 #include "vemmel/result.h"
+#include "vemmel/tray.h"
 
 namespace vemmel {
 

@@ -468,10 +468,10 @@ Status MemoryBackend::with_webview(WindowId window, const NativeWebViewCallback&
     if (!found.ok()) {
         return found.error();
     }
-    MemoryNativeWebView web_view(**found, [this](std::string_view operation,
-                                                 std::string_view subject) {
-        return record(operation, subject);
-    });
+    MemoryNativeWebView web_view(**found,
+                                 [this](std::string_view operation, std::string_view subject) {
+                                     return record(operation, subject);
+                                 });
     callback(web_view);
     return success();
 }
