@@ -38,7 +38,6 @@ class TrayRegistry {
 
     std::vector<MenuEventHandler> menu_listeners() const;
     TrayIconEventHandler icon_handler(std::string_view icon_id) const;
-    std::vector<std::string> icon_ids() const;
 
   private:
     struct Icon {

@@ -48,13 +48,4 @@ TrayIconEventHandler TrayRegistry::icon_handler(std::string_view icon_id) const 
     return nullptr;
 }
 
-std::vector<std::string> TrayRegistry::icon_ids() const {
-    const std::lock_guard lock(mutex_);
-    std::vector<std::string> ids;
-    for (const auto& icon : icons_) {
-        ids.push_back(icon.id);
-    }
-    return ids;
-}
-
 }  // namespace vemmel::detail
