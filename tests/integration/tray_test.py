@@ -348,6 +348,17 @@ class Desktop(unittest.TestCase):
         self.assertTrue(wait_until(lambda: len(self.x(
             ["xdotool", "search", "--onlyvisible", "--name", "^使用帮助$"]).split()) == 2))
 
+    def test_the_item_registers_again_with_a_watcher_that_starts_later(self):
+        _, item = self.start_client_with_tray()
+        first = self.children.pop()
+        first.terminate()
+        first.wait(5)
+        first.stdout.close()
+        watcher = self.start_watcher()
+        registered = watcher.wait_for(r"^registered (\S+) (\S+)$")
+        self.assertIsNotNone(registered, "no registration with the new watcher")
+        self.assertEqual(registered.group(2), item)
+
     def test_without_a_watcher_the_client_still_starts_and_shows_its_window(self):
         client = self.start_client()
         self.assertIsNotNone(self.main_window())
