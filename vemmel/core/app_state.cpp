@@ -152,4 +152,21 @@ Result<LocalResponse> AppState::serve_local_page(std::string_view address) {
                                     debug_log);
 }
 
+void AppState::on_menu_item_activated(MenuId menu, std::string_view item) {
+    if (const auto checked = tray.toggle_check(menu, item)) {
+        backend_->set_menu_item_checked(menu, item, *checked);
+    }
+    const auto app = handle();
+    const MenuChoice choice{std::string(item)};
+    for (const auto& listener : tray.menu_listeners()) {
+        listener(app, choice);
+    }
+}
+
+void AppState::on_tray_pointer_event(const TrayPointerEvent& event) {
+    if (const auto handler = tray.icon_handler(event.id)) {
+        handler(TrayIcon(handle(), event.id), event);
+    }
+}
+
 }  // namespace vemmel::detail

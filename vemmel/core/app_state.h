@@ -8,6 +8,7 @@
 
 #include "backend.h"
 #include "background_runtime.h"
+#include "tray/menu_state.h"
 #include "vemmel/builder.h"
 #include "vemmel/context.h"
 
@@ -52,6 +53,13 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
 
     // Folders for the engine's profile, named after the identifier.
     WebViewSetup webview_setup() const;
+
+    // --- tray ---
+    TrayRegistry tray;
+    // The menu layer: reverses a check item's mark, then delivers the choice
+    // to every menu listener.
+    void on_menu_item_activated(MenuId menu, std::string_view item) override;
+    void on_tray_pointer_event(const TrayPointerEvent& event) override;
 
   private:
     std::shared_ptr<Backend> backend_;

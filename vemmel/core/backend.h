@@ -13,7 +13,11 @@
 #include "vemmel/events.h"
 #include "vemmel/geometry.h"
 #include "vemmel/image.h"
+#include "vemmel/menu.h"
+#include "vemmel/native_webview.h"
+#include "vemmel/process.h"
 #include "vemmel/result.h"
+#include "vemmel/tray.h"
 
 namespace vemmel {
 
@@ -51,6 +55,14 @@ class BackendEvents {
         return make_error("not supported by this platform");
     }
     // --- end of embedded local pages ---
+    // --- tray ---
+    // The user chose an item of a menu shown with a tray icon.
+    virtual void on_menu_item_activated(MenuId menu, std::string_view item) {
+        (void)menu;
+        (void)item;
+    }
+    // A pointer event on a tray icon; `event.id` names the icon.
+    virtual void on_tray_pointer_event(const TrayPointerEvent& event) { (void)event; }
 };
 
 // Everything native the shell drives. The GTK backend is the real one; the
@@ -106,6 +118,49 @@ class Backend {
     virtual bool run_message_dialog(const MessageBoxRequest& request) = 0;
     virtual void show_message_dialog(const MessageBoxRequest& request,
                                      std::function<void(bool)> on_answer) = 0;
+
+    // --- tray, menus, processes, native web view, background work ---
+    // Menu items and menus are portable data that a platform renders when a
+    // tray icon shows them; a platform may still refuse to make one.
+    virtual Status create_menu_item(const MenuItemSpec& item) {
+        (void)item;
+        return success();
+    }
+    virtual Status create_menu(const MenuSpec& menu) {
+        (void)menu;
+        return success();
+    }
+    // Shows a tray icon with its menu. Choices arrive through
+    // `on_menu_item_activated` without changing any check mark; pointer
+    // events through `on_tray_pointer_event`.
+    virtual Status create_tray_icon(const TrayIconSpec& spec) {
+        (void)spec;
+        return make_error("not supported by this platform");
+    }
+    // Renders a check mark that the menu layer has changed.
+    virtual void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) {
+        (void)menu;
+        (void)item;
+        (void)checked;
+    }
+    // Starts a program found on PATH with these arguments, without a shell
+    // and without waiting; the platform reaps it when it ends.
+    virtual Result<ChildProcess> start_process(std::string_view program,
+                                               const std::vector<std::string>& arguments) {
+        (void)program;
+        (void)arguments;
+        return make_error("not supported by this platform");
+    }
+    // Runs the callback at once with the window's native web view.
+    virtual Status with_webview(WindowId window, const NativeWebViewCallback& callback) {
+        (void)window;
+        (void)callback;
+        return make_error("not supported by this platform");
+    }
+    // A task of the background runtime starts or ends. Callable from any
+    // thread.
+    virtual void background_task_started() {}
+    virtual void background_task_finished() {}
 
   protected:
     BackendEvents* events() const { return events_; }

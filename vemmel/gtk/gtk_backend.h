@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "../core/backend.h"
 #include "gobject_ptr.h"
@@ -14,6 +15,7 @@
 namespace vemmel::gtk {
 
 class GtkBackend;
+class NativeTrayIcon;
 
 // One top-level window with its web view.
 struct NativeWindow {
@@ -78,6 +80,13 @@ class GtkBackend : public Backend {
 
     BackendEvents* event_sink() const { return events(); }
 
+    // --- tray, processes, native web view ---
+    Status create_tray_icon(const TrayIconSpec& spec) override;
+    void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
+    Result<ChildProcess> start_process(std::string_view program,
+                                       const std::vector<std::string>& arguments) override;
+    Status with_webview(WindowId window, const NativeWebViewCallback& callback) override;
+
   private:
     Result<NativeWindow*> find(WindowId window);
     WebKitWebContext* web_context(const WebViewSetup& setup);
@@ -89,6 +98,9 @@ class GtkBackend : public Backend {
     GObjectPtr<WebKitWebContext> web_context_;
     std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
     WindowId next_id_ = 1;
+
+    // --- tray ---
+    std::vector<std::unique_ptr<NativeTrayIcon>> tray_icons_;
 };
 
 }  // namespace vemmel::gtk

@@ -1,6 +1,7 @@
 // Window and web-view operations of the GTK backend.
 #include <cmath>
 
+#include "frame_extents.h"
 #include "gtk_backend.h"
 #include "local_scheme.h"
 #include "vemmel/local_origin.h"
@@ -362,6 +363,17 @@ Result<Size> GtkBackend::outer_size(WindowId window) {
     GdkRectangle frame;
     gdk_window_get_frame_extents(gdk_window, &frame);
     const double scale = scale_of(**native);
+    // A window not mapped yet has no frame; the window manager tells which
+    // one it will get.
+    if (!gtk_widget_get_mapped(GTK_WIDGET((*native)->window)) &&
+        gtk_window_get_decorated((*native)->window)) {
+        if (const auto extents = expected_frame_extents((*native)->window)) {
+            return Size{static_cast<std::int32_t>(gdk_window_get_width(gdk_window) * scale) +
+                            extents->left + extents->right,
+                        static_cast<std::int32_t>(gdk_window_get_height(gdk_window) * scale) +
+                            extents->top + extents->bottom};
+        }
+    }
     return Size{static_cast<std::int32_t>(frame.width * scale),
                 static_cast<std::int32_t>(frame.height * scale)};
 }

@@ -31,6 +31,16 @@ struct MemoryWindow {
     Size frame{16, 39};  // frame and title bar around the inner size
     std::optional<Monitor> monitor;
     std::vector<std::string> evaluated_scripts;
+    // Page audio as the web view was last told.
+    bool muted = false;
+    std::vector<bool> mute_requests;
+};
+
+// A process the platform was asked to start.
+struct StartedProcess {
+    std::string program;
+    std::vector<std::string> arguments;
+    bool operator==(const StartedProcess&) const = default;
 };
 
 // A deterministic platform for tests: it records every operation, can be
@@ -57,6 +67,8 @@ class MemoryBackend : public Backend {
 
     // The monitor a window is placed on unless it names its own.
     Monitor default_monitor{{0, 0}, {1366, 768}, 1.0};
+    // Where the platform puts a new window.
+    Position window_position_on_create;
 
     // Delivers an event to the shell as the platform would.
     void deliver_window_event(std::string_view label, WindowEvent& event);
@@ -104,6 +116,32 @@ class MemoryBackend : public Backend {
     void show_message_dialog(const MessageBoxRequest& request,
                              std::function<void(bool)> on_answer) override;
 
+    // --- tray, menus, processes, native web view, background work ---
+    // Menu items, menus and tray icons as they were made, in order.
+    std::vector<MenuItemSpec> created_menu_items() const;
+    std::vector<MenuSpec> created_menus() const;
+    std::vector<TrayIconSpec> tray_icons() const;
+    // The user chooses an item of the last tray icon's menu; the id need not
+    // be one of its items.
+    void deliver_menu_choice(std::string_view item);
+    void deliver_tray_event(const TrayPointerEvent& event);
+    std::vector<StartedProcess> started_processes() const;
+    // Dialogs shown from other threads stay open until closed here.
+    void keep_dialogs_open(bool keep);
+    std::size_t open_dialog_count() const;
+    void close_open_dialogs(bool answer);
+
+    Status create_menu_item(const MenuItemSpec& item) override;
+    Status create_menu(const MenuSpec& menu) override;
+    Status create_tray_icon(const TrayIconSpec& spec) override;
+    void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
+    Result<ChildProcess> start_process(std::string_view program,
+                                       const std::vector<std::string>& arguments) override;
+    Status with_webview(WindowId window, const NativeWebViewCallback& callback) override;
+    // The loop does not end for want of work while background tasks run.
+    void background_task_started() override;
+    void background_task_finished() override;
+
   protected:
     // Records the operation; answers the injected error if it should fail.
     Status record(std::string_view operation, std::string_view subject);
@@ -122,6 +160,16 @@ class MemoryBackend : public Backend {
     std::deque<bool> dialog_answers_;
     std::vector<MessageBoxRequest> shown_dialogs_;
     WindowId next_id_ = 1;
+
+    // --- tray, menus, processes, native web view, background work ---
+    std::vector<MenuItemSpec> created_menu_items_;
+    std::vector<MenuSpec> created_menus_;
+    std::vector<TrayIconSpec> tray_icons_;
+    std::vector<StartedProcess> started_processes_;
+    long long next_pid_ = 1000;
+    int pending_background_ = 0;
+    bool keep_dialogs_open_ = false;
+    std::vector<std::function<void(bool)>> open_dialogs_;
 };
 
 // The platform that the next `default_backend()` call of a test binary

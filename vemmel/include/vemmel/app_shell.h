@@ -11,6 +11,7 @@
 #include "vemmel/config.h"
 #include "vemmel/geometry.h"
 #include "vemmel/image.h"
+#include "vemmel/native_webview.h"
 #include "vemmel/product.h"
 #include "vemmel/result.h"
 
@@ -99,6 +100,10 @@ class WebWindow {
     Status eval(std::string_view script) const;
     // The address the web view shows now.
     Result<std::string> url() const;
+
+    // Runs the callback with the window's native web view on the event-loop
+    // thread: at once when called there, otherwise posted without waiting.
+    Status with_webview(NativeWebViewCallback callback) const;
 
   private:
     std::shared_ptr<detail::AppState> state_;
