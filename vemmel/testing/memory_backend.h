@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -102,6 +104,23 @@ class MemoryBackend : public Backend {
     void show_message_dialog(const MessageBoxRequest& request,
                              std::function<void(bool)> on_answer) override;
 
+    // --- system-wide hot keys -------------------------------------------
+    // Keys another program holds: registering them fails with "key taken".
+    void take_hot_key(const HotKey& key);
+    // The keys registered now, as HotKey::to_string() texts, in order.
+    std::vector<std::string> hot_keys() const;
+    // Delivers a press or release of a registered key as the desktop would;
+    // false when the key is not registered.
+    bool press_hot_key(const HotKey& key);
+    bool release_hot_key(const HotKey& key);
+    Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) override;
+    Status unregister_hot_key(const HotKey& key) override;
+
+    // --- sleeping: a virtual clock ---------------------------------------
+    // Records the duration and returns at once.
+    void sleep_current_thread(std::chrono::nanoseconds duration) override;
+    std::vector<std::chrono::nanoseconds> sleeps() const;
+
   protected:
     // Records the operation; answers the injected error if it should fail.
     Status record(std::string_view operation, std::string_view subject);
@@ -120,6 +139,11 @@ class MemoryBackend : public Backend {
     std::deque<bool> dialog_answers_;
     std::vector<MessageBoxRequest> shown_dialogs_;
     WindowId next_id_ = 1;
+
+    bool deliver_hot_key(const HotKey& key, HotKeyState state);
+    std::vector<std::pair<HotKey, std::function<void(HotKeyState)>>> hot_keys_;
+    std::vector<HotKey> taken_hot_keys_;
+    std::vector<std::chrono::nanoseconds> sleeps_;
 };
 
 // The platform that the next `default_backend()` call of a test binary
