@@ -14,6 +14,7 @@
 namespace vemmel::gtk {
 
 class GtkBackend;
+class X11HotKeys;
 
 // One top-level window with its web view.
 struct NativeWindow {
@@ -28,6 +29,9 @@ struct NativeWindow {
     bool closable = true;
     bool fullscreen = false;
     Size logical_size;
+    // Maximising a window of fixed size lifts the fixed size: window managers
+    // refuse to maximise a window whose size hints pin its size.
+    bool fixed_size_lifted = false;
 };
 
 // The real platform: GTK 3 and WebKitGTK on X11.
@@ -70,6 +74,10 @@ class GtkBackend : public Backend {
     void show_message_dialog(const MessageBoxRequest& request,
                              std::function<void(bool)> on_answer) override;
 
+    // System-wide hot keys (hotkeys_x11.cpp).
+    Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) override;
+    Status unregister_hot_key(const HotKey& key) override;
+
     // GTK signal entry points.
     void window_close_requested(NativeWindow& native);
     void window_destroyed(NativeWindow& native);
@@ -89,6 +97,7 @@ class GtkBackend : public Backend {
     GObjectPtr<WebKitWebContext> web_context_;
     std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
     WindowId next_id_ = 1;
+    std::shared_ptr<X11HotKeys> hot_keys_;
 };
 
 }  // namespace vemmel::gtk
