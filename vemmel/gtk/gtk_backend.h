@@ -77,6 +77,9 @@ class GtkBackend : public Backend {
     // System-wide hot keys (hotkeys_x11.cpp).
     Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) override;
     Status unregister_hot_key(const HotKey& key) override;
+    // A modal dialog's nested loop must not run hot-key handlers; their
+    // events wait until it ends.
+    void hold_hot_keys(bool held);
 
     // GTK signal entry points.
     void window_close_requested(NativeWindow& native);

@@ -279,9 +279,24 @@ GdkFilterReturn X11HotKeys::handle(void* raw) {
     if (!on_event) {
         return GDK_FILTER_CONTINUE;
     }
+    if (holds_ > 0) {
+        waiting_.emplace_back(std::move(on_event), state);
+        return GDK_FILTER_REMOVE;
+    }
     // The handler may ungrab keys; it holds its own reference.
     (*on_event)(state);
     return GDK_FILTER_REMOVE;
+}
+
+void X11HotKeys::release() {
+    if (holds_ > 0) {
+        --holds_;
+    }
+    while (!waiting_.empty() && holds_ == 0) {
+        auto [on_event, state] = std::move(waiting_.front());
+        waiting_.pop_front();
+        (*on_event)(state);
+    }
 }
 
 // --- the backend's hot-key operations ----------------------------------------
@@ -291,6 +306,22 @@ Status GtkBackend::register_hot_key(const HotKey& key, std::function<void(HotKey
         hot_keys_ = std::make_shared<X11HotKeys>();
     }
     return hot_keys_->grab(key, std::move(on_event));
+}
+
+void GtkBackend::hold_hot_keys(bool held) {
+    if (!hot_keys_) {
+        return;
+    }
+    if (held) {
+        hot_keys_->hold();
+        return;
+    }
+    // The waiting presses come after the handler that held them has returned.
+    post([keys = std::weak_ptr<X11HotKeys>(hot_keys_)] {
+        if (const auto hot_keys = keys.lock()) {
+            hot_keys->release();
+        }
+    });
 }
 
 Status GtkBackend::unregister_hot_key(const HotKey& key) {

@@ -2,6 +2,7 @@
 
 #include <gdk/gdk.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,6 +27,12 @@ class X11HotKeys {
     Status grab(const HotKey& key, std::function<void(HotKeyState)> on_event);
     Status ungrab(const HotKey& key);
 
+    // While held, events wait in order instead of reaching their handlers,
+    // as they would wait behind a blocked event loop. Holds nest; the last
+    // release delivers what waited.
+    void hold() { ++holds_; }
+    void release();
+
   private:
     struct Grab {
         HotKey key;
@@ -38,8 +45,12 @@ class X11HotKeys {
     static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer data);
     GdkFilterReturn handle(void* xevent);
 
+    using Delivery = std::pair<std::shared_ptr<std::function<void(HotKeyState)>>, HotKeyState>;
+
     std::vector<Grab> grabs_;
     bool filter_installed_ = false;
+    int holds_ = 0;
+    std::deque<Delivery> waiting_;
 };
 
 }  // namespace vemmel::gtk
