@@ -3,6 +3,7 @@ login window, the game page, the hot keys and the close confirmation, as a
 user and the window manager see them."""
 
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -42,13 +43,16 @@ class GameWindow(unittest.TestCase):
         self.site.next_step = "wait"
         while not self.site.reports.empty():
             self.site.reports.get()
-        self.profile = tempfile.TemporaryDirectory(prefix="velstrand-profile-")
+        self.profile = tempfile.TemporaryDirectory(prefix="velstrand-profile-",
+                                                   ignore_cleanup_errors=True)
         env = dict(self.desktop.env)
         env["XDG_DATA_HOME"] = os.path.join(self.profile.name, "data")
         env["XDG_CACHE_HOME"] = os.path.join(self.profile.name, "cache")
         self.stderr = tempfile.TemporaryFile(mode="w+")
+        # In a session of its own, so that the web engine's helper processes
+        # end with it.
         self.program = subprocess.Popen([BINARY], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=self.stderr)
+                                        stderr=self.stderr, start_new_session=True)
         self.assertEqual(self.site.report("login")["prevented"], "true",
                          "the login page kept its context menu")
         self.window = wait_for(lambda: self.desktop.window_of(self.program.pid, "Velstrand"))
@@ -62,6 +66,10 @@ class GameWindow(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 self.program.kill()
                 self.program.wait()
+        try:
+            os.killpg(self.program.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
         self.stderr.close()
         self.profile.cleanup()
 
@@ -168,8 +176,9 @@ class GameWindow(unittest.TestCase):
             self.log_in()
             self.site.next_step = "wait"
             # A reload gives two more game-page reports; no second attempt.
-            self.desktop.run("xdotool", "key", "--window", str(self.window.id), "ctrl+r")
-            time.sleep(3)
+            self.site.next_step = "reload"
+            self.site.report("game")
+            time.sleep(2.5)
             lines = self.errors().splitlines()
             self.assertEqual(len(lines), 1, lines)
             self.assertIn("F11", lines[0])

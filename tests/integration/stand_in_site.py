@@ -10,8 +10,8 @@ import urllib.parse
 GAME_PATH = "/vost/game.php?a=1&is_client=1&domain=s12"
 
 # Both pages dispatch a cancelable contextmenu event once they have loaded and
-# report whether something prevented it. The login page then waits for the
-# test's word before it logs in.
+# report whether something prevented it. Then they wait for the test's word:
+# the login page to log in, the game page to reload.
 LOGIN_PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>login</title></head>
 <body><form method="post" action="/vost/client/login.php">
@@ -37,6 +37,10 @@ window.addEventListener("load", () => setTimeout(() => {
   const e = new MouseEvent("contextmenu", {bubbles: true, cancelable: true});
   document.body.dispatchEvent(e);
   fetch("/report?page=game&prevented=" + e.defaultPrevented);
+  const poll = () => fetch("/next").then(r => r.text()).then(t => {
+    if (t === "reload") { location.reload(); } else { setTimeout(poll, 200); }
+  });
+  poll();
 }, 500));
 </script></body></html>
 """
@@ -71,7 +75,10 @@ class StandInSite:
                     site.reports.put(dict(urllib.parse.parse_qsl(url.query)))
                     self.answer("ok", "text/plain")
                 elif url.path == "/next":
-                    self.answer(site.next_step, "text/plain")
+                    step = site.next_step
+                    if step == "reload":
+                        site.next_step = "wait"  # once
+                    self.answer(step, "text/plain")
                 else:
                     self.answer("not found", "text/plain", 404)
 
