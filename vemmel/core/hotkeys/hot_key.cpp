@@ -82,18 +82,23 @@ constexpr std::array<KeyName, 22> aliases = {{
     {"menu", "ContextMenu"},
 }};
 
-constexpr std::array<KeyName, 11> modifier_names = {{
-    {"alt", "Alt"},
-    {"option", "Alt"},
-    {"control", "Control"},
-    {"ctrl", "Control"},
-    {"commandorcontrol", "Control"},
-    {"cmdorctrl", "Control"},
-    {"shift", "Shift"},
-    {"super", "Super"},
-    {"meta", "Super"},
-    {"command", "Super"},
-    {"cmd", "Super"},
+struct ModifierName {
+    std::string_view name;  // lower case
+    Modifier modifier;
+};
+
+constexpr std::array<ModifierName, 11> modifier_names = {{
+    {"alt", Modifier::Alt},
+    {"option", Modifier::Alt},
+    {"control", Modifier::Control},
+    {"ctrl", Modifier::Control},
+    {"commandorcontrol", Modifier::Control},
+    {"cmdorctrl", Modifier::Control},
+    {"shift", Modifier::Shift},
+    {"super", Modifier::Super},
+    {"meta", Modifier::Super},
+    {"command", Modifier::Super},
+    {"cmd", Modifier::Super},
 }};
 
 std::string lower(std::string_view text) {
@@ -116,16 +121,7 @@ std::string_view trim(std::string_view text) {
 std::optional<Modifier> modifier_of(std::string_view name) {
     for (const auto& entry : modifier_names) {
         if (entry.name == name) {
-            if (entry.code == "Alt") {
-                return Modifier::Alt;
-            }
-            if (entry.code == "Control") {
-                return Modifier::Control;
-            }
-            if (entry.code == "Shift") {
-                return Modifier::Shift;
-            }
-            return Modifier::Super;
+            return entry.modifier;
         }
     }
     return std::nullopt;
