@@ -95,12 +95,16 @@ class GameWindow(unittest.TestCase):
         self.desktop.key(key)
         return wait_for(expect, timeout=10)
 
-    def answer_close_request(self, answer):
+    def open_close_confirmation(self):
         self.desktop.request_close(self.window)
         dialog = wait_for(lambda: self.desktop.window_of(self.program.pid, "请确认"))
         self.assertIsNotNone(dialog, "no dialog titled 请确认")
         wait_for(lambda: self.desktop.is_viewable(dialog))
         time.sleep(0.5)
+        return dialog
+
+    def answer_close_request(self, answer, dialog=None):
+        dialog = dialog or self.open_close_confirmation()
         width, height = self.desktop.size(dialog)
         # The two buttons share the dialog's bottom row: the cancel button
         # ("最小化到系统托盘") on the left, OK ("关闭游戏") on the right.
@@ -199,6 +203,16 @@ class GameWindow(unittest.TestCase):
 
     def test_closing_the_game_in_the_confirmation_ends_the_program_with_0(self):
         self.answer_close_request("close")
+        self.assertEqual(self.program.wait(timeout=15), 0)
+
+    def test_hot_keys_wait_while_the_confirmation_is_open(self):
+        self.log_in()
+        dialog = self.open_close_confirmation()
+        self.desktop.key("alt+a")
+        time.sleep(1)
+        self.assertTrue(self.desktop.is_viewable(self.window))
+        self.assertTrue(self.desktop.is_viewable(dialog))
+        self.answer_close_request("close", dialog)
         self.assertEqual(self.program.wait(timeout=15), 0)
 
     def test_any_other_answer_hides_the_window_until_alt_a_brings_it_back(self):
