@@ -16,7 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from stand_in_site import StandInSite  # noqa: E402
+from tray_site import StandInSite  # noqa: E402
 
 try:
     import gi

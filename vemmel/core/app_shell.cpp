@@ -60,6 +60,10 @@ bool AppShell::on_loop_thread() const {
     return state_->backend().is_loop_thread();
 }
 
+void AppShell::sleep_current_thread(std::chrono::nanoseconds duration) const {
+    state_->backend().sleep_current_thread(duration);
+}
+
 Status WebWindow::show() const {
     return state_->backend().show(id_);
 }

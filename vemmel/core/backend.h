@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "assets/local_pages.h"
@@ -16,6 +18,7 @@
 #include "vemmel/menu.h"
 #include "vemmel/native_webview.h"
 #include "vemmel/process.h"
+#include "vemmel/hot_keys.h"
 #include "vemmel/result.h"
 #include "vemmel/tray.h"
 
@@ -161,6 +164,27 @@ class Backend {
     // thread.
     virtual void background_task_started() {}
     virtual void background_task_finished() {}
+    // --- system-wide hot keys -------------------------------------------
+    // Grabs the key for the whole desktop. `on_event` runs on the event-loop
+    // thread: once when the key goes down (holding it gives no repeats) and
+    // once when it goes up. Fails when the key is already registered here or
+    // another program holds it.
+    virtual Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) {
+        (void)key;
+        (void)on_event;
+        return make_error("not supported by this platform");
+    }
+    // Gives the key back to the desktop.
+    virtual Status unregister_hot_key(const HotKey& key) {
+        (void)key;
+        return make_error("not supported by this platform");
+    }
+
+    // --- sleeping ---------------------------------------------------------
+    // Blocks the calling thread; callable from any thread.
+    virtual void sleep_current_thread(std::chrono::nanoseconds duration) {
+        std::this_thread::sleep_for(duration);
+    }
 
   protected:
     BackendEvents* events() const { return events_; }

@@ -16,6 +16,7 @@ namespace vemmel::gtk {
 
 class GtkBackend;
 class NativeTrayIcon;
+class X11HotKeys;
 
 // One top-level window with its web view.
 struct NativeWindow {
@@ -30,6 +31,9 @@ struct NativeWindow {
     bool closable = true;
     bool fullscreen = false;
     Size logical_size;
+    // Maximising a window of fixed size lifts the fixed size: window managers
+    // refuse to maximise a window whose size hints pin its size.
+    bool fixed_size_lifted = false;
 };
 
 // The real platform: GTK 3 and WebKitGTK on X11.
@@ -72,6 +76,13 @@ class GtkBackend : public Backend {
     void show_message_dialog(const MessageBoxRequest& request,
                              std::function<void(bool)> on_answer) override;
 
+    // System-wide hot keys (hotkeys_x11.cpp).
+    Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) override;
+    Status unregister_hot_key(const HotKey& key) override;
+    // A modal dialog's nested loop must not run hot-key handlers; their
+    // events wait until it ends.
+    void hold_hot_keys(bool held);
+
     // GTK signal entry points.
     void window_close_requested(NativeWindow& native);
     void window_destroyed(NativeWindow& native);
@@ -101,6 +112,7 @@ class GtkBackend : public Backend {
 
     // --- tray ---
     std::vector<std::unique_ptr<NativeTrayIcon>> tray_icons_;
+    std::shared_ptr<X11HotKeys> hot_keys_;
 };
 
 }  // namespace vemmel::gtk

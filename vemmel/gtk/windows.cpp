@@ -9,6 +9,11 @@
 namespace vemmel::gtk {
 namespace {
 
+// Whether the window manager may change the window's size.
+bool resizable_for_wm(const NativeWindow& native) {
+    return native.resizable || native.fixed_size_lifted;
+}
+
 // The window manager learns which actions it may offer from these functions;
 // GTK itself has no "maximisable" flag.
 void apply_window_functions(NativeWindow& native) {
@@ -17,7 +22,7 @@ void apply_window_functions(NativeWindow& native) {
         return;
     }
     int functions = GDK_FUNC_MOVE;
-    if (native.resizable) {
+    if (resizable_for_wm(native)) {
         functions |= GDK_FUNC_RESIZE;
     }
     if (native.maximizable) {
@@ -64,7 +69,7 @@ double scale_of(const NativeWindow& native) {
 }
 
 void fix_size(NativeWindow& native) {
-    if (native.resizable) {
+    if (resizable_for_wm(native)) {
         gtk_widget_set_size_request(GTK_WIDGET(native.web_view), -1, -1);
     } else {
         // A non-resizable window takes the size its content asks for.
@@ -273,7 +278,10 @@ Status GtkBackend::set_resizable(WindowId window, bool resizable) {
         return native.error();
     }
     (*native)->resizable = resizable;
-    gtk_window_set_resizable((*native)->window, resizable);
+    if (resizable) {
+        (*native)->fixed_size_lifted = false;
+    }
+    gtk_window_set_resizable((*native)->window, resizable_for_wm(**native));
     fix_size(**native);
     apply_window_functions(**native);
     return success();
@@ -284,7 +292,20 @@ Status GtkBackend::maximize(WindowId window) {
     if (!native.ok()) {
         return native.error();
     }
-    gtk_window_maximize((*native)->window);
+    NativeWindow& state = **native;
+    if (!resizable_for_wm(state)) {
+        state.fixed_size_lifted = true;
+        gtk_window_set_resizable(state.window, TRUE);
+        fix_size(state);
+        // GTK sends its new hints later; the window manager must have them
+        // before it sees the request to maximise.
+        if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(state.window))) {
+            GdkGeometry no_limits{};
+            gdk_window_set_geometry_hints(gdk_window, &no_limits, static_cast<GdkWindowHints>(0));
+        }
+        apply_window_functions(state);
+    }
+    gtk_window_maximize(state.window);
     return success();
 }
 

@@ -495,3 +495,82 @@ void MemoryBackend::background_task_finished() {
 }
 
 }  // namespace vemmel::testing
+
+namespace vemmel::testing {
+
+void MemoryBackend::take_hot_key(const HotKey& key) {
+    const std::lock_guard lock(mutex_);
+    taken_hot_keys_.push_back(key);
+}
+
+std::vector<std::string> MemoryBackend::hot_keys() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> keys;
+    for (const auto& [key, callback] : hot_keys_) {
+        keys.push_back(key.to_string());
+    }
+    return keys;
+}
+
+Status MemoryBackend::register_hot_key(const HotKey& key,
+                                       std::function<void(HotKeyState)> on_event) {
+    VEMMEL_TRY(record("register_hot_key", key.to_string()));
+    const std::lock_guard lock(mutex_);
+    if (std::find(taken_hot_keys_.begin(), taken_hot_keys_.end(), key) != taken_hot_keys_.end()) {
+        return make_error("key taken: " + key.to_string());
+    }
+    if (std::any_of(hot_keys_.begin(), hot_keys_.end(),
+                    [&](const auto& entry) { return entry.first == key; })) {
+        return make_error("key already registered: " + key.to_string());
+    }
+    hot_keys_.emplace_back(key, std::move(on_event));
+    return success();
+}
+
+Status MemoryBackend::unregister_hot_key(const HotKey& key) {
+    VEMMEL_TRY(record("unregister_hot_key", key.to_string()));
+    const std::lock_guard lock(mutex_);
+    const auto erased =
+        std::erase_if(hot_keys_, [&](const auto& entry) { return entry.first == key; });
+    if (erased == 0) {
+        return make_error("key not registered: " + key.to_string());
+    }
+    return success();
+}
+
+bool MemoryBackend::deliver_hot_key(const HotKey& key, HotKeyState state) {
+    std::function<void(HotKeyState)> callback;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = std::find_if(hot_keys_.begin(), hot_keys_.end(),
+                                        [&](const auto& entry) { return entry.first == key; });
+        if (found == hot_keys_.end()) {
+            return false;
+        }
+        callback = found->second;
+    }
+    callback(state);
+    return true;
+}
+
+bool MemoryBackend::press_hot_key(const HotKey& key) {
+    return deliver_hot_key(key, HotKeyState::Pressed);
+}
+
+bool MemoryBackend::release_hot_key(const HotKey& key) {
+    return deliver_hot_key(key, HotKeyState::Released);
+}
+
+void MemoryBackend::sleep_current_thread(std::chrono::nanoseconds duration) {
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(duration);
+    (void)record("sleep", std::to_string(milliseconds.count()) + "ms");
+    const std::lock_guard lock(mutex_);
+    sleeps_.push_back(duration);
+}
+
+std::vector<std::chrono::nanoseconds> MemoryBackend::sleeps() const {
+    const std::lock_guard lock(mutex_);
+    return sleeps_;
+}
+
+}  // namespace vemmel::testing

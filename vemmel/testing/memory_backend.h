@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -141,6 +143,22 @@ class MemoryBackend : public Backend {
     // The loop does not end for want of work while background tasks run.
     void background_task_started() override;
     void background_task_finished() override;
+    // --- system-wide hot keys -------------------------------------------
+    // Keys another program holds: registering them fails with "key taken".
+    void take_hot_key(const HotKey& key);
+    // The keys registered now, as HotKey::to_string() texts, in order.
+    std::vector<std::string> hot_keys() const;
+    // Delivers a press or release of a registered key as the desktop would;
+    // false when the key is not registered.
+    bool press_hot_key(const HotKey& key);
+    bool release_hot_key(const HotKey& key);
+    Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) override;
+    Status unregister_hot_key(const HotKey& key) override;
+
+    // --- sleeping: a virtual clock ---------------------------------------
+    // Records the duration and returns at once.
+    void sleep_current_thread(std::chrono::nanoseconds duration) override;
+    std::vector<std::chrono::nanoseconds> sleeps() const;
 
   protected:
     // Records the operation; answers the injected error if it should fail.
@@ -170,6 +188,10 @@ class MemoryBackend : public Backend {
     int pending_background_ = 0;
     bool keep_dialogs_open_ = false;
     std::vector<std::function<void(bool)>> open_dialogs_;
+    bool deliver_hot_key(const HotKey& key, HotKeyState state);
+    std::vector<std::pair<HotKey, std::function<void(HotKeyState)>>> hot_keys_;
+    std::vector<HotKey> taken_hot_keys_;
+    std::vector<std::chrono::nanoseconds> sleeps_;
 };
 
 // The platform that the next `default_backend()` call of a test binary

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "vemmel/local_origin.h"
+#include "vemmel/query.h"
 
 namespace vemmel {
 namespace {
@@ -15,38 +16,7 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     });
 }
 
-std::optional<int> hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '%' && at + 2 < text.size()) {
-            const auto high = hex_value(text[at + 1]);
-            const auto low = hex_value(text[at + 2]);
-            if (high && low) {
-                decoded.push_back(static_cast<char>(*high * 16 + *low));
-                at += 2;
-                continue;
-            }
-        }
-        decoded.push_back(text[at]);
-    }
-    return decoded;
-}
 
 Result<std::string> local_page_key(std::string_view address) {
     std::string_view path = address;

@@ -14,8 +14,4 @@ namespace vemmel {
 // an address of another origin is an error.
 Result<std::string> local_page_key(std::string_view address);
 
-// Decodes every "%" followed by two hexadecimal digits into its byte; any
-// other "%" stays as it is. The result may hold any byte, NUL included.
-std::string percent_decode(std::string_view text);
-
 }  // namespace vemmel

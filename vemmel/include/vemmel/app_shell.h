@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,9 @@ class AppShell {
     // Runs the task on the event-loop thread; at once when called there.
     void run_on_loop(std::function<void()> task) const;
     bool on_loop_thread() const;
+
+    // Blocks the calling thread for the duration.
+    void sleep_current_thread(std::chrono::nanoseconds duration) const;
 
     detail::AppState& state() const { return *state_; }
 
