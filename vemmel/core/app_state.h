@@ -47,6 +47,9 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
 
     void on_window_event(WindowId window, WindowEvent& event) override;
     void on_page_load(WindowId window, const PageLoadInfo& info) override;
+    // Page commands: classify the caller, check access, route.
+    void on_page_message(WindowId window, IncomingPageMessage message,
+                         PageAnswerSender reply) override;
 
     // Folders for the engine's profile, named after the identifier.
     WebViewSetup webview_setup() const;

@@ -10,6 +10,7 @@
 #include "vemmel/config.h"
 #include "vemmel/events.h"
 #include "vemmel/geometry.h"
+#include "vemmel/page_command.h"
 #include "vemmel/result.h"
 
 namespace vemmel {
@@ -26,6 +27,18 @@ struct WebViewSetup {
     std::optional<TrustedCertificate> trusted_certificate;
 };
 
+// --- page commands -----------------------------------------------------------
+// A page command as the platform receives it from a web view.
+struct IncomingPageMessage {
+    std::string request;       // the page bridge's request text, unparsed
+    std::string page_address;  // the address the web view reports
+    // The frame that sent it, when the platform can tell it apart from the
+    // top document: its own address and serialised origin.
+    std::optional<std::string> frame_address;
+    std::optional<std::string> frame_origin;
+};
+// --- end page commands -------------------------------------------------------
+
 // Calls from the platform into the shell's core. All of them arrive on the
 // event-loop thread.
 class BackendEvents {
@@ -37,6 +50,17 @@ class BackendEvents {
     // Each time a web view starts loading content and when its navigation
     // has completed, with the view's address at that moment.
     virtual void on_page_load(WindowId window, const PageLoadInfo& info) = 0;
+
+    // --- page commands -------------------------------------------------------
+    // A page command from the window's web view. `reply` takes the answer,
+    // once, from any thread; the platform brings it back to the page.
+    virtual void on_page_message(WindowId window, IncomingPageMessage message,
+                                 PageAnswerSender reply) {
+        (void)window;
+        (void)message;
+        reply(make_error("page commands are not supported by this shell"));
+    }
+    // --- end page commands ---------------------------------------------------
 };
 
 // Everything native the shell drives. The GTK backend is the real one; the

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "gtk_backend.h"
+#include "page_channel.h"
 
 namespace vemmel::gtk {
 namespace {
@@ -171,6 +172,7 @@ Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
         gtk_widget_show(GTK_WIDGET(native->window));
     }
 
+    install_page_channel(*native);
     webkit_web_view_load_uri(native->web_view, definition.url.url.to_string().c_str());
 
     const WindowId id = native->id;

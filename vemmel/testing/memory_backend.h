@@ -64,6 +64,23 @@ class MemoryBackend : public Backend {
     bool request_close(std::string_view label);
     void deliver_page_load(std::string_view label, std::string url, PageLoadInfo::Phase phase);
 
+    // --- page commands -------------------------------------------------------
+    // A frame inside the window's page that sends a command itself.
+    struct Frame {
+        std::string address;
+        std::string origin;
+    };
+    // Sends a request text from the window's page (its current `url`) as
+    // the page's bridge would, and answers what the shell replied by the
+    // time it returned; nothing when it has not answered yet.
+    std::optional<PageAnswer> send_page_message(std::string_view label, std::string request,
+                                                std::optional<Frame> frame = std::nullopt);
+    // The same with the bridge's encoding of a JSON-argument call.
+    std::optional<PageAnswer> invoke(std::string_view label, std::string_view command,
+                                     const nlohmann::json& args = nlohmann::json::object(),
+                                     std::optional<Frame> frame = std::nullopt);
+    // --- end page commands ---------------------------------------------------
+
     int run_loop(std::function<void()> on_ready) override;
     void request_exit(int code) override;
     void post(std::function<void()> task) override;
