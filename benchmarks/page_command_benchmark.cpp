@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "../vemmel/core/app_state.h"
 #include "../vemmel/testing/memory_backend.h"
 #include "build_settings.h"
 #include "config.h"
@@ -57,6 +58,7 @@ void GreetThroughTheRouter(benchmark::State& state) {
     builder.backend(backend);
     auto app = std::move(builder).build(velstrand::make_context()).value();
     (void)app.run();
+    backend->set_events(&app.handle().state());
     backend->window("main").url = velstrand::game_address("/vost/client/login.php");
     const std::string request = R"({"cmd":"greet","args":{"name":"世界"}})";
     for (auto _ : state) {

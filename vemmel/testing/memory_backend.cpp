@@ -90,6 +90,9 @@ void MemoryBackend::deliver_page_load(std::string_view label, std::string url,
 std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view label,
                                                            std::string request,
                                                            std::optional<Frame> frame) {
+    if (events() == nullptr) {
+        return make_error("the shell is not running");
+    }
     const auto id = id_of(label);
     IncomingPageMessage message;
     message.request = std::move(request);

@@ -72,7 +72,8 @@ class MemoryBackend : public Backend {
     };
     // Sends a request text from the window's page (its current `url`) as
     // the page's bridge would, and answers what the shell replied by the
-    // time it returned; nothing when it has not answered yet.
+    // time it returned; nothing when it has not answered yet. Outside the
+    // loop, set the shell's events first (`set_events`).
     std::optional<PageAnswer> send_page_message(std::string_view label, std::string request,
                                                 std::optional<Frame> frame = std::nullopt);
     // The same with the bridge's encoding of a JSON-argument call.
