@@ -125,6 +125,13 @@ TEST_F(PageCommands, RouteEachKindOfCommandToItsAnswer) {
     }
 }
 
+TEST_F(PageCommands, InjectTheCoreBridgeBeforeThePluginScripts) {
+    const auto& scripts = backend->window("main").setup.user_scripts;
+    ASSERT_FALSE(scripts.empty());
+    EXPECT_NE(scripts.front().find("__VEMMEL__"), std::string::npos);
+    EXPECT_NE(scripts.front().find("vemmel:ipc-request"), std::string::npos);
+}
+
 TEST_F(PageCommands, HandTheMatchedGrantsAndTheCallerToThePlugin) {
     at(local);
     ASSERT_TRUE(backend->invoke("main", "plugin:dialog|message")->ok());
