@@ -29,6 +29,16 @@ void BuildPermissionCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BuildPermissionCatalogue);
 
+// What a change to the catalogue costs: its records are copied once.
+void CopyCatalogueForAChange(benchmark::State& state) {
+    for (auto _ : state) {
+        auto catalogue = vemmel::shell_permission_catalogue();
+        catalogue.insert("extra", vemmel::PermissionManifest{});
+        benchmark::DoNotOptimize(catalogue.manifests());
+    }
+}
+BENCHMARK(CopyCatalogueForAChange);
+
 void BuildWholeContext(benchmark::State& state) {
     for (auto _ : state) {
         auto context = velstrand::make_context();

@@ -115,19 +115,46 @@ PermissionManifest make_manifest(const detail::catalogue::ManifestData& data) {
 
 }  // namespace
 
+namespace {
+
+const PermissionCatalogue::Manifests& shell_manifests() {
+    // Formed on first use and never changed afterwards.
+    static const PermissionCatalogue::Manifests built = [] {
+        PermissionCatalogue::Manifests manifests;
+        for (const auto& data : detail::catalogue::manifests) {
+            manifests.emplace(std::string(data.key), make_manifest(data));
+        }
+        return manifests;
+    }();
+    return built;
+}
+
+}  // namespace
+
 void PermissionCatalogue::insert(std::string key, PermissionManifest manifest) {
-    manifests_.insert_or_assign(std::move(key), std::move(manifest));
+    if (shell_data_) {
+        changed_ = shell_manifests();
+        shell_data_ = false;
+    }
+    changed_.insert_or_assign(std::move(key), std::move(manifest));
 }
 
 bool PermissionCatalogue::has_manifest(std::string_view key) const {
-    return manifests_.find(key) != manifests_.end();
+    if (shell_data_) {
+        const auto& manifests = detail::catalogue::manifests;
+        return std::any_of(manifests.begin(), manifests.end(),
+                           [&](const auto& manifest) { return manifest.key == key; });
+    }
+    return changed_.find(key) != changed_.end();
+}
+
+const PermissionCatalogue::Manifests& PermissionCatalogue::manifests() const {
+    return shell_data_ ? shell_manifests() : changed_;
 }
 
 PermissionCatalogue shell_permission_catalogue() {
     PermissionCatalogue catalogue;
-    for (const auto& data : detail::catalogue::manifests) {
-        catalogue.insert(std::string(data.key), make_manifest(data));
-    }
+    catalogue.shell_data_ = true;
     return catalogue;
 }
 

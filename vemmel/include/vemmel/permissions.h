@@ -40,17 +40,25 @@ struct PermissionManifest {
 // The key under which a manifest for the application's own commands would be.
 inline constexpr std::string_view app_manifest_key = "__app-acl__";
 
+// Manifests by key. The shell's own catalogue is compile-time data: its
+// records are formed once, on the first look at them, so holding and
+// querying it costs nothing at start-up.
 class PermissionCatalogue {
   public:
     using Manifests = std::map<std::string, PermissionManifest, std::less<>>;
 
+    PermissionCatalogue() = default;
+
     // Stores the manifest under `key`, replacing an earlier one.
     void insert(std::string key, PermissionManifest manifest);
     bool has_manifest(std::string_view key) const;
-    const Manifests& manifests() const { return manifests_; }
+    const Manifests& manifests() const;
 
   private:
-    Manifests manifests_;
+    friend PermissionCatalogue shell_permission_catalogue();
+
+    bool shell_data_ = false;  // the shell's own manifests, not yet changed
+    Manifests changed_;        // the whole catalogue once something was inserted
 };
 
 // The shell's own catalogue: its nine built-in plug-ins and the five
