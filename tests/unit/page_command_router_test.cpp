@@ -240,6 +240,19 @@ TEST_F(PageCommands, CheckApplicationCommandsTooWhenTheCatalogueHoldsTheAppManif
               "Command greet not allowed by ACL");
 }
 
+TEST_F(PageCommands, PassOnlyTheCommandPartUpToAFurtherBarToThePlugin) {
+    vemmel::GrantTable grants;
+    grants.allowed["plugin:dialog|message|extra"] = {vemmel::CommandGrant{
+        vemmel::GrantOrigin::local(), {vemmel::GlobPattern::compile("*").value()}, {}, {}}};
+    auto context = make_context();
+    context.authority = std::make_shared<vemmel::AccessAuthority>(
+        vemmel::shell_permission_catalogue(), std::move(grants));
+    start(std::move(context));
+    at(local);
+    EXPECT_EQ(backend->invoke("main", "plugin:dialog|message|extra")->value(), "done");
+    EXPECT_THAT(dialog->calls, ::testing::ElementsAre("message"));
+}
+
 TEST_F(PageCommands, RefusePluginCommandsWithoutAnAuthority) {
     auto context = make_context();
     context.authority = nullptr;
