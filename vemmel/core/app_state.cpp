@@ -5,6 +5,9 @@
 
 #include "debug_log.h"
 #include "vemmel/assets.h"
+#include "ipc/page_request.h"
+#include "ipc/router.h"
+#include "ipc/scripts.h"
 #include "vemmel/fatal.h"
 
 namespace vemmel::detail {
@@ -73,6 +76,11 @@ WebViewSetup AppState::webview_setup() const {
     setup.cache_directory = xdg_folder("XDG_CACHE_HOME", ".cache") + "/" + identifier;
     setup.trusted_certificate = context_.config.trusted_certificate;
     setup.icon = context_.default_window_icon;
+    // The core bridge publishes the page-side global object that the
+    // plug-ins' scripts attach to, so it goes first.
+    if (context_.config.page_global_api) {
+        setup.user_scripts.emplace_back(core_bridge_script);
+    }
     for (const auto script : context_.page_scripts) {
         setup.user_scripts.emplace_back(script);
     }
@@ -167,6 +175,32 @@ void AppState::on_tray_pointer_event(const TrayPointerEvent& event) {
     if (const auto handler = tray.icon_handler(event.id)) {
         handler(TrayIcon(handle(), event.id), event);
     }
+}
+
+void AppState::on_page_message(WindowId id, IncomingPageMessage message, PageAnswerSender send) {
+    CommandReply reply(std::move(send));
+    auto window = find_window(id);
+    if (!window) {
+        reply.answer_error("the calling window is gone");
+        return;
+    }
+    auto request = parse_page_request(message.request);
+    if (!request.ok()) {
+        reply.answer_error(request.error().text);
+        return;
+    }
+    std::optional<SendingFrame> frame;
+    if (message.frame_address) {
+        frame = SendingFrame{*message.frame_address, message.frame_origin.value_or("null")};
+    }
+    const auto address = calling_address(message.page_address, frame);
+    PageMessage page_message{std::move(request->command), std::move(request->arguments),
+                             CallingPage{window->label(), window->label(),
+                                         classify_page(address, shell_registered_schemes)}};
+    const RouteTargets targets{[this](std::string_view name) { return find_plugin(name); },
+                               &command_dispatcher};
+    route_page_command(std::move(page_message), std::move(reply), context_.authority.get(),
+                       targets);
 }
 
 }  // namespace vemmel::detail

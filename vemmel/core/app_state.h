@@ -50,6 +50,9 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     void on_page_load(WindowId window, const PageLoadInfo& info) override;
     // Embedded local pages, served from the context's asset provider.
     Result<LocalResponse> serve_local_page(std::string_view address) override;
+    // Page commands: classify the caller, check access, route.
+    void on_page_message(WindowId window, IncomingPageMessage message,
+                         PageAnswerSender reply) override;
 
     // Folders for the engine's profile, named after the identifier.
     WebViewSetup webview_setup() const;

@@ -19,6 +19,7 @@
 #include "vemmel/native_webview.h"
 #include "vemmel/process.h"
 #include "vemmel/hot_keys.h"
+#include "vemmel/page_command.h"
 #include "vemmel/result.h"
 #include "vemmel/tray.h"
 
@@ -37,6 +38,18 @@ struct WebViewSetup {
     // The window's icon; the platform's own when absent.
     std::optional<ImageView> icon;
 };
+
+// --- page commands -----------------------------------------------------------
+// A page command as the platform receives it from a web view.
+struct IncomingPageMessage {
+    std::string request;       // the page bridge's request text, unparsed
+    std::string page_address;  // the address the web view reports
+    // The frame that sent it, when the platform can tell it apart from the
+    // top document: its own address and serialised origin.
+    std::optional<std::string> frame_address;
+    std::optional<std::string> frame_origin;
+};
+// --- end page commands -------------------------------------------------------
 
 // Calls from the platform into the shell's core. All of them arrive on the
 // event-loop thread.
@@ -66,6 +79,16 @@ class BackendEvents {
     }
     // A pointer event on a tray icon; `event.id` names the icon.
     virtual void on_tray_pointer_event(const TrayPointerEvent& event) { (void)event; }
+    // --- page commands -------------------------------------------------------
+    // A page command from the window's web view. `reply` takes the answer,
+    // once, from any thread; the platform brings it back to the page.
+    virtual void on_page_message(WindowId window, IncomingPageMessage message,
+                                 PageAnswerSender reply) {
+        (void)window;
+        (void)message;
+        reply(make_error("page commands are not supported by this shell"));
+    }
+    // --- end page commands ---------------------------------------------------
 };
 
 // Everything native the shell drives. The GTK backend is the real one; the

@@ -4,6 +4,7 @@
 #include "frame_extents.h"
 #include "gtk_backend.h"
 #include "local_scheme.h"
+#include "page_channel.h"
 #include "vemmel/local_origin.h"
 
 namespace vemmel::gtk {
@@ -195,6 +196,7 @@ Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
         gtk_widget_show(GTK_WIDGET(native->window));
     }
 
+    install_page_channel(*native);
     webkit_web_view_load_uri(native->web_view, first_address(definition.url).c_str());
 
     const WindowId id = native->id;

@@ -87,6 +87,33 @@ void MemoryBackend::deliver_page_load(std::string_view label, std::string url,
     events()->on_page_load(id, PageLoadInfo{std::move(url), phase});
 }
 
+std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view label,
+                                                           std::string request,
+                                                           std::optional<Frame> frame) {
+    if (events() == nullptr) {
+        return make_error("the shell is not running");
+    }
+    const auto id = id_of(label);
+    IncomingPageMessage message;
+    message.request = std::move(request);
+    message.page_address = windows_.at(id).url;
+    if (frame) {
+        message.frame_address = std::move(frame->address);
+        message.frame_origin = std::move(frame->origin);
+    }
+    auto answer = std::make_shared<std::optional<PageAnswer>>();
+    events()->on_page_message(id, std::move(message),
+                              [answer](PageAnswer reply) { *answer = std::move(reply); });
+    return *answer;
+}
+
+std::optional<PageAnswer> MemoryBackend::invoke(std::string_view label, std::string_view command,
+                                                const nlohmann::json& args,
+                                                std::optional<Frame> frame) {
+    nlohmann::json request = {{"cmd", command}, {"args", args}};
+    return send_page_message(label, request.dump(), std::move(frame));
+}
+
 int MemoryBackend::run_loop(std::function<void()> on_ready) {
     {
         const std::lock_guard lock(mutex_);

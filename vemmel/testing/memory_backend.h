@@ -80,6 +80,24 @@ class MemoryBackend : public Backend {
     // Asks the shell for a page of the local origin as a web view would.
     Result<LocalResponse> request_local_page(std::string_view address);
 
+    // --- page commands -------------------------------------------------------
+    // A frame inside the window's page that sends a command itself.
+    struct Frame {
+        std::string address;
+        std::string origin;
+    };
+    // Sends a request text from the window's page (its current `url`) as
+    // the page's bridge would, and answers what the shell replied by the
+    // time it returned; nothing when it has not answered yet. Outside the
+    // loop, set the shell's events first (`set_events`).
+    std::optional<PageAnswer> send_page_message(std::string_view label, std::string request,
+                                                std::optional<Frame> frame = std::nullopt);
+    // The same with the bridge's encoding of a JSON-argument call.
+    std::optional<PageAnswer> invoke(std::string_view label, std::string_view command,
+                                     const nlohmann::json& args = nlohmann::json::object(),
+                                     std::optional<Frame> frame = std::nullopt);
+    // --- end page commands ---------------------------------------------------
+
     int run_loop(std::function<void()> on_ready) override;
     void request_exit(int code) override;
     void post(std::function<void()> task) override;
