@@ -1,16 +1,28 @@
 #include "vemmel/app_shell.h"
 
 #include "app_state.h"
+#include "on_loop.h"
 #include "vemmel/plugin.h"
 
 namespace vemmel {
+namespace {
+
+// The platform runs window operations on the event-loop thread only; a call
+// from another thread waits there for its answer.
+template <class Operation>
+auto on_loop(detail::AppState& state, Operation operation) {
+    using Answer = decltype(operation());
+    return detail::call_on_loop<Answer>(state.backend(), std::function<Answer()>(operation));
+}
+
+}  // namespace
 
 std::optional<WebWindow> AppShell::get_window(std::string_view label) const {
     return state_->find_window(label);
 }
 
 void AppShell::exit(int code) const {
-    state_->backend().request_exit(code);
+    run_on_loop([state = state_, code] { state->backend().request_exit(code); });
 }
 
 Status AppShell::register_plugin(std::unique_ptr<Plugin> plugin) const {
@@ -65,67 +77,67 @@ void AppShell::sleep_current_thread(std::chrono::nanoseconds duration) const {
 }
 
 Status WebWindow::show() const {
-    return state_->backend().show(id_);
+    return on_loop(*state_, [&] { return state_->backend().show(id_); });
 }
 Status WebWindow::hide() const {
-    return state_->backend().hide(id_);
+    return on_loop(*state_, [&] { return state_->backend().hide(id_); });
 }
 Status WebWindow::set_focus() const {
-    return state_->backend().set_focus(id_);
+    return on_loop(*state_, [&] { return state_->backend().set_focus(id_); });
 }
 Result<bool> WebWindow::is_visible() const {
-    return state_->backend().is_visible(id_);
+    return on_loop(*state_, [&] { return state_->backend().is_visible(id_); });
 }
 Result<bool> WebWindow::is_maximizable() const {
-    return state_->backend().is_maximizable(id_);
+    return on_loop(*state_, [&] { return state_->backend().is_maximizable(id_); });
 }
 Status WebWindow::set_maximizable(bool maximizable) const {
-    return state_->backend().set_maximizable(id_, maximizable);
+    return on_loop(*state_, [&] { return state_->backend().set_maximizable(id_, maximizable); });
 }
 Result<bool> WebWindow::is_resizable() const {
-    return state_->backend().is_resizable(id_);
+    return on_loop(*state_, [&] { return state_->backend().is_resizable(id_); });
 }
 Status WebWindow::set_resizable(bool resizable) const {
-    return state_->backend().set_resizable(id_, resizable);
+    return on_loop(*state_, [&] { return state_->backend().set_resizable(id_, resizable); });
 }
 Status WebWindow::maximize() const {
-    return state_->backend().maximize(id_);
+    return on_loop(*state_, [&] { return state_->backend().maximize(id_); });
 }
 Result<bool> WebWindow::is_maximized() const {
-    return state_->backend().is_maximized(id_);
+    return on_loop(*state_, [&] { return state_->backend().is_maximized(id_); });
 }
 Result<bool> WebWindow::is_fullscreen() const {
-    return state_->backend().is_fullscreen(id_);
+    return on_loop(*state_, [&] { return state_->backend().is_fullscreen(id_); });
 }
 Status WebWindow::set_fullscreen(bool fullscreen) const {
-    return state_->backend().set_fullscreen(id_, fullscreen);
+    return on_loop(*state_, [&] { return state_->backend().set_fullscreen(id_, fullscreen); });
 }
 Result<std::string> WebWindow::title() const {
-    return state_->backend().title(id_);
+    return on_loop(*state_, [&] { return state_->backend().title(id_); });
 }
 Status WebWindow::set_title(std::string_view title) const {
-    return state_->backend().set_title(id_, title);
+    return on_loop(*state_, [&] { return state_->backend().set_title(id_, title); });
 }
 Result<Size> WebWindow::inner_size() const {
-    return state_->backend().inner_size(id_);
+    return on_loop(*state_, [&] { return state_->backend().inner_size(id_); });
 }
 Result<Size> WebWindow::outer_size() const {
-    return state_->backend().outer_size(id_);
+    return on_loop(*state_, [&] { return state_->backend().outer_size(id_); });
 }
 Result<Position> WebWindow::outer_position() const {
-    return state_->backend().outer_position(id_);
+    return on_loop(*state_, [&] { return state_->backend().outer_position(id_); });
 }
 Status WebWindow::set_outer_position(Position position) const {
-    return state_->backend().set_outer_position(id_, position);
+    return on_loop(*state_, [&] { return state_->backend().set_outer_position(id_, position); });
 }
 Result<Monitor> WebWindow::current_monitor() const {
-    return state_->backend().current_monitor(id_);
+    return on_loop(*state_, [&] { return state_->backend().current_monitor(id_); });
 }
 Status WebWindow::eval(std::string_view script) const {
-    return state_->backend().eval_script(id_, script);
+    return on_loop(*state_, [&] { return state_->backend().eval_script(id_, script); });
 }
 Result<std::string> WebWindow::url() const {
-    return state_->backend().url(id_);
+    return on_loop(*state_, [&] { return state_->backend().url(id_); });
 }
 
 Status WebWindow::with_webview(NativeWebViewCallback callback) const {

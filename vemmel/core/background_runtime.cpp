@@ -1,4 +1,5 @@
 #include "background_runtime.h"
+#include "boundary.h"
 
 #include <cstdio>
 #include <exception>
@@ -7,13 +8,7 @@
 namespace vemmel::detail {
 
 void BackgroundRuntime::spawn(std::function<void()> task) {
-    std::thread([task = std::move(task)] {
-        try {
-            task();
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "background task failed: %s\n", error.what());
-        }
-    }).detach();
+    std::thread([task = std::move(task)] { at_boundary("background task", task); }).detach();
 }
 
 }  // namespace vemmel::detail

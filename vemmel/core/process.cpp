@@ -1,7 +1,7 @@
 #include "vemmel/process.h"
 
 #include "app_state.h"
-#include "tray/on_loop.h"
+#include "on_loop.h"
 
 namespace vemmel {
 

@@ -1,6 +1,7 @@
 // Native message dialogs of the GTK backend.
 #include <exception>
 
+#include "../core/boundary.h"
 #include "gtk_backend.h"
 
 namespace vemmel::gtk {
@@ -46,11 +47,7 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
     // Disconnect first: destroying the dialog must not answer a second time.
     g_signal_handlers_disconnect_by_data(dialog, data);
     gtk_widget_destroy(GTK_WIDGET(dialog));
-    try {
-        (*on_answer)(response == GTK_RESPONSE_OK);
-    } catch (const std::exception& error) {
-        g_warning("dialog answer handler failed: %s", error.what());
-    }
+    detail::at_boundary("dialog answer", [&] { (*on_answer)(response == GTK_RESPONSE_OK); });
     delete on_answer;
 }
 

@@ -1,4 +1,5 @@
 #include "gtk_backend.h"
+#include "../core/boundary.h"
 
 #include "tray.h"
 
@@ -12,11 +13,7 @@ namespace {
 using Task = std::function<void()>;
 
 gboolean run_posted_task(gpointer data) {
-    try {
-        (*static_cast<Task*>(data))();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "posted task failed: %s\n", error.what());
-    }
+    detail::at_boundary("posted task", [&] { (*static_cast<Task*>(data))(); });
     return G_SOURCE_REMOVE;
 }
 

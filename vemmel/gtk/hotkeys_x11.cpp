@@ -7,6 +7,7 @@
 #include <gdk/gdkx.h>
 #undef Status
 
+#include "../core/boundary.h"
 #include "hotkeys_x11.h"
 
 #include <algorithm>
@@ -237,12 +238,8 @@ Status X11HotKeys::ungrab(const HotKey& key) {
 }
 
 GdkFilterReturn X11HotKeys::filter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
-    try {
-        return static_cast<X11HotKeys*>(data)->handle(xevent);
-    } catch (const std::exception& error) {
-        g_warning("hot-key handler failed: %s", error.what());
-        return GDK_FILTER_REMOVE;
-    }
+    return detail::at_boundary("hot key",
+                               [&] { return static_cast<X11HotKeys*>(data)->handle(xevent); });
 }
 
 GdkFilterReturn X11HotKeys::handle(void* raw) {

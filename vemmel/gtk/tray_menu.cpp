@@ -1,6 +1,7 @@
 // The tray's own pop-up menu and the way tray events reach the shell.
 #include <exception>
 
+#include "../core/boundary.h"
 #include "gtk_backend.h"
 #include "tray.h"
 
@@ -17,22 +18,16 @@ void deliver_menu_choice(GtkBackend& backend, MenuId menu, std::string_view item
     if (backend.event_sink() == nullptr) {
         return;
     }
-    try {
-        backend.event_sink()->on_menu_item_activated(menu, item);
-    } catch (const std::exception& error) {
-        g_warning("menu handler failed: %s", error.what());
-    }
+    detail::at_boundary("menu choice",
+                        [&] { backend.event_sink()->on_menu_item_activated(menu, item); });
 }
 
 void deliver_pointer_event(GtkBackend& backend, const TrayPointerEvent& event) {
     if (backend.event_sink() == nullptr) {
         return;
     }
-    try {
-        backend.event_sink()->on_tray_pointer_event(event);
-    } catch (const std::exception& error) {
-        g_warning("tray icon handler failed: %s", error.what());
-    }
+    detail::at_boundary("tray icon event",
+                        [&] { backend.event_sink()->on_tray_pointer_event(event); });
 }
 
 TrayPointerEvent click_event(std::string id, MouseButton button, MouseButtonState state,

@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "../core/boundary.h"
 #include "../core/tray/status_notifier_data.h"
 #include "gtk_backend.h"
 #include "tray.h"
@@ -297,21 +298,23 @@ class StatusNotifierIcon : public NativeTrayIcon {
         // Answer first: a handler may open a modal dialog.
         g_variant_ref(parameters);
         g_dbus_method_invocation_return_value(invocation, nullptr);
-        try {
+        detail::at_boundary("tray icon method", [&] {
             static_cast<StatusNotifierIcon*>(data)->method(method, parameters);
-        } catch (const std::exception& error) {
-            g_warning("tray icon method %s failed: %s", method, error.what());
-        }
+        });
         g_variant_unref(parameters);
     }
 
     static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                      const gchar* name, GError**, gpointer data) {
-        return static_cast<StatusNotifierIcon*>(data)->property(name);
+        return detail::at_boundary("tray icon property", [&] {
+            return static_cast<StatusNotifierIcon*>(data)->property(name);
+        });
     }
 
     static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
-        static_cast<StatusNotifierIcon*>(data)->register_with_watcher();
+        detail::at_boundary("tray watcher", [&] {
+            static_cast<StatusNotifierIcon*>(data)->register_with_watcher();
+        });
     }
 
     static void on_item_activated(DbusmenuMenuitem* item, guint, gpointer data) {

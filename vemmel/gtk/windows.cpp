@@ -1,6 +1,7 @@
 // Window and web-view operations of the GTK backend.
 #include <cmath>
 
+#include "../core/boundary.h"
 #include "frame_extents.h"
 #include "gtk_backend.h"
 #include "local_scheme.h"
@@ -39,30 +40,34 @@ void apply_window_functions(NativeWindow& native) {
 }
 
 void on_realize(GtkWidget*, gpointer data) {
-    apply_window_functions(*static_cast<NativeWindow*>(data));
+    detail::at_boundary("window realize",
+                        [&] { apply_window_functions(*static_cast<NativeWindow*>(data)); });
 }
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    native.backend->window_close_requested(native);
+    detail::at_boundary("close request", [&] { native.backend->window_close_requested(native); });
     // The shell destroys the window itself when no handler vetoed the close.
     return TRUE;
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    native.backend->window_destroyed(native);
+    detail::at_boundary("window destroyed", [&] { native.backend->window_destroyed(native); });
 }
 
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    native.backend->window_state_changed(native, event->new_window_state);
+    detail::at_boundary("window state", [&] {
+        native.backend->window_state_changed(native, event->new_window_state);
+    });
     return FALSE;
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    native.backend->page_load_changed(native, load_event);
+    detail::at_boundary("page load",
+                        [&] { native.backend->page_load_changed(native, load_event); });
 }
 
 double scale_of(const NativeWindow& native) {

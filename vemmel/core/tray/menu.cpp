@@ -2,7 +2,7 @@
 
 #include "../app_state.h"
 #include "menu_state.h"
-#include "on_loop.h"
+#include "../on_loop.h"
 
 namespace vemmel {
 namespace {

@@ -4,7 +4,7 @@
 #include <future>
 #include <memory>
 
-#include "../backend.h"
+#include "backend.h"
 
 namespace vemmel::detail {
 
