@@ -72,7 +72,7 @@ TEST(Builder, CreatesWindowsInListOrderBeforeSetUpAndRunsSetUpOnce) {
     EXPECT_EQ(setup_calls, 1);
     EXPECT_THAT(seen_at_setup, ElementsAre("first hidden", "second hidden"));
     EXPECT_THAT(backend->operations(),
-                ElementsAre("run_loop", "create_window first", "create_window second",
+                ElementsAre("initialize", "run_loop", "create_window first", "create_window second",
                             "is_visible first", "is_visible second"));
 }
 

@@ -117,6 +117,15 @@ TEST_F(RunDeathTest, EndsTheProcessWithTheLoopsExitCode) {
     }
 }
 
+TEST_F(RunDeathTest, APlatformThatCannotStartEndsWith101AndTheStartUpFailureMessage) {
+    auto backend = std::make_shared<MemoryBackend>();
+    backend->fail("initialize");
+    vemmel::testing::set_next_default_backend(backend);
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(101),
+                HasSubstr("error while running vemmel application: injected failure: initialize"));
+    vemmel::testing::set_next_default_backend(nullptr);
+}
+
 TEST_F(RunDeathTest, AWindowThatCannotBeCreatedEndsWith101BeforeSetUp) {
     auto backend = std::make_shared<MemoryBackend>();
     backend->fail("create_window");

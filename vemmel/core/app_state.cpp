@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "debug_log.h"
-#include "vemmel/assets.h"
 #include "ipc/page_request.h"
 #include "ipc/router.h"
 #include "ipc/scripts.h"
+#include "vemmel/assets.h"
 #include "vemmel/fatal.h"
 
 namespace vemmel::detail {

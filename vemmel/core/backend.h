@@ -14,12 +14,12 @@
 #include "vemmel/dialogs.h"
 #include "vemmel/events.h"
 #include "vemmel/geometry.h"
+#include "vemmel/hot_keys.h"
 #include "vemmel/image.h"
 #include "vemmel/menu.h"
 #include "vemmel/native_webview.h"
-#include "vemmel/process.h"
-#include "vemmel/hot_keys.h"
 #include "vemmel/page_command.h"
+#include "vemmel/process.h"
 #include "vemmel/result.h"
 #include "vemmel/tray.h"
 
@@ -99,6 +99,10 @@ class Backend {
     virtual ~Backend() = default;
 
     void set_events(BackendEvents* events) { events_ = events; }
+
+    // Connects to the platform (the display) before anything else; on the
+    // thread that will run the loop.
+    virtual Status initialize() { return success(); }
 
     // Runs the loop on the calling thread, which becomes the event-loop
     // thread. `on_ready` runs once inside the loop before anything else.

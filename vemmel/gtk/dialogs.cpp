@@ -32,7 +32,8 @@ GtkWidget* make_message_dialog(const MessageBoxRequest& request) {
         gtk_button_set_use_underline(GTK_BUTTON(cancel), FALSE);
     }
     GtkWidget* ok = gtk_dialog_add_button(
-        GTK_DIALOG(dialog), request.ok_label ? request.ok_label->c_str() : "_OK", GTK_RESPONSE_OK);
+        GTK_DIALOG(dialog),
+        request.ok_label ? request.ok_label->c_str() : g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK);
     gtk_button_set_use_underline(GTK_BUTTON(ok), request.ok_label ? FALSE : TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);

@@ -39,11 +39,20 @@ GtkBackend::~GtkBackend() {
     }
 }
 
+Status GtkBackend::initialize() {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        return make_error("cannot open a display");
+    }
+    initialized_ = true;
+    return success();
+}
+
 int GtkBackend::run_loop(std::function<void()> on_ready) {
     loop_thread_ = std::this_thread::get_id();
-    if (!gtk_init_check(nullptr, nullptr)) {
-        std::fprintf(stderr, "cannot open a display\n");
-        return 1;
+    if (!initialized_) {
+        if (auto status = initialize(); !status.ok()) {
+            fatal_stop(FatalKind::FailedResult, status.error().text);
+        }
     }
     loop_ = g_main_loop_new(nullptr, FALSE);
     post(std::move(on_ready));
@@ -91,6 +100,11 @@ void GtkBackend::window_close_requested(NativeWindow& native) {
 
 void GtkBackend::window_destroyed(NativeWindow& native) {
     const WindowId id = native.id;
+    // The record goes below; no signal of the dying widgets may reach it.
+    g_signal_handlers_disconnect_by_data(native.window, &native);
+    if (native.web_view != nullptr) {
+        g_signal_handlers_disconnect_by_data(native.web_view, &native);
+    }
     native.window = nullptr;
     native.web_view = nullptr;
     if (events() != nullptr) {

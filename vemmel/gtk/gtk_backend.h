@@ -42,6 +42,7 @@ class GtkBackend : public Backend {
     GtkBackend();
     ~GtkBackend() override;
 
+    Status initialize() override;
     int run_loop(std::function<void()> on_ready) override;
     void request_exit(int code) override;
     void post(std::function<void()> task) override;
@@ -102,6 +103,7 @@ class GtkBackend : public Backend {
     Result<NativeWindow*> find(WindowId window);
     WebKitWebContext* web_context(const WebViewSetup& setup);
 
+    bool initialized_ = false;
     GMainLoop* loop_ = nullptr;
     int exit_code_ = 0;
     bool exit_requested_ = false;

@@ -1,4 +1,5 @@
 #include "page_channel.h"
+#include "../core/boundary.h"
 
 #include <atomic>
 #include <exception>
@@ -23,11 +24,7 @@ struct ChannelLink {
 using LoopTask = std::function<void()>;
 
 gboolean run_loop_task(gpointer data) {
-    try {
-        (*static_cast<LoopTask*>(data))();
-    } catch (...) {
-        // An answer that cannot be delivered has nowhere else to go.
-    }
+    detail::at_boundary("page answer", [&] { (*static_cast<LoopTask*>(data))(); });
     return G_SOURCE_REMOVE;
 }
 
@@ -36,10 +33,10 @@ void delete_loop_task(gpointer data) {
 }
 
 // WebKit objects are touched on the loop thread only; answers may come from
-// any thread.
+// any thread, so they always wait for a turn of the loop.
 void on_loop(LoopTask task) {
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_loop_task,
-                               new LoopTask(std::move(task)), delete_loop_task);
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_loop_task, new LoopTask(std::move(task)),
+                    delete_loop_task);
 }
 
 // One pending answer: the engine's reply object and the script context to

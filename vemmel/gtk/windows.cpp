@@ -6,6 +6,7 @@
 #include "gtk_backend.h"
 #include "local_scheme.h"
 #include "page_channel.h"
+#include "user_time.h"
 #include "vemmel/local_origin.h"
 
 namespace vemmel::gtk {
@@ -241,7 +242,9 @@ Status GtkBackend::set_focus(WindowId window) {
     if (!native.ok()) {
         return native.error();
     }
-    gtk_window_present_with_time((*native)->window, GDK_CURRENT_TIME);
+    // A real timestamp: window managers that prevent focus stealing refuse
+    // a request without one.
+    gtk_window_present_with_time((*native)->window, last_user_time(GTK_WIDGET((*native)->window)));
     return success();
 }
 

@@ -114,6 +114,10 @@ std::optional<PageAnswer> MemoryBackend::invoke(std::string_view label, std::str
     return send_page_message(label, request.dump(), std::move(frame));
 }
 
+Status MemoryBackend::initialize() {
+    return record("initialize", "");
+}
+
 int MemoryBackend::run_loop(std::function<void()> on_ready) {
     {
         const std::lock_guard lock(mutex_);

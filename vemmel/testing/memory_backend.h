@@ -98,6 +98,7 @@ class MemoryBackend : public Backend {
                                      std::optional<Frame> frame = std::nullopt);
     // --- end page commands ---------------------------------------------------
 
+    Status initialize() override;
     int run_loop(std::function<void()> on_ready) override;
     void request_exit(int code) override;
     void post(std::function<void()> task) override;
