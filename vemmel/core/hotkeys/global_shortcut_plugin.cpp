@@ -37,7 +37,7 @@ Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys) {
         std::weak_ptr<Dispatch> weak = dispatch_;
         auto status = platform->register_hot_key(key, [weak, key](HotKeyState state) {
             const auto dispatch = weak.lock();
-            if (!dispatch || !dispatch->installed || !dispatch->handler) {
+            if (!dispatch || !dispatch->installed) {
                 return;
             }
             const auto app_state = dispatch->state.lock();
@@ -45,7 +45,9 @@ Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys) {
                 return;
             }
             const AppShell app(app_state);
-            dispatch->handler(app, HotKeyEvent{key, key.id(), state});
+            if (dispatch->handler) {
+                dispatch->handler(app, HotKeyEvent{key, key.id(), state});
+            }
             std::optional<PageHandler> page;
             {
                 const std::lock_guard page_lock(dispatch->page_mutex);
