@@ -321,6 +321,8 @@ TEST_F(PageChannel, BuiltinPluginsAnswerAndCallAPageCallbackWithTheShellsPayload
     EXPECT_EQ(
         page["event"],
         nlohmann::json({{"event", "ping"}, {"id", page["listen"]["ok"]}, {"payload", payload}}));
+    EXPECT_EQ(page["kept"], nullptr);
+    EXPECT_EQ(page["removedCalled"], false);
     EXPECT_EQ(page["afterForged"], ok("Velstrand"));
 }
 
