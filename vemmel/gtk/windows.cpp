@@ -486,11 +486,11 @@ NamedMonitor named_monitor(GdkMonitor* monitor, int index, bool primary) {
     std::string name = model != nullptr && model[0] != '\0'
                            ? std::string(model)
                            : "Monitor " + std::to_string(index + 1);
-    return NamedMonitor{std::move(name),
-                        Monitor{Position{area.x * scale, area.y * scale},
-                                Size{area.width * scale, area.height * scale},
-                                static_cast<double>(scale)},
-                        primary};
+    return NamedMonitor{
+        std::move(name),
+        Monitor{Position{area.x * scale, area.y * scale},
+                Size{area.width * scale, area.height * scale}, static_cast<double>(scale)},
+        primary};
 }
 
 }  // namespace
