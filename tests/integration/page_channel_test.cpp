@@ -172,12 +172,13 @@ class PageChannel : public ::testing::Test {
     // Opens the game page in window "main" of the assembled program, with
     // grants for this server's host, and collects the reports of `count`
     // pages (or what came within the time limit).
-    std::map<std::string, nlohmann::json> run_pages(std::size_t count) {
+    std::map<std::string, nlohmann::json> run_pages(std::size_t count,
+                                                    std::string_view page = "game.html") {
         const std::string game_host = "localhost:" + std::to_string(game_port);
         auto context = make_context();
         auto& window = context.config.windows.at(0);
-        window.url = vemmel::WindowUrl::external("https://" + game_host +
-                                                 "/game.html?other=" + std::to_string(other_port))
+        window.url = vemmel::WindowUrl::external("https://" + game_host + "/" + std::string(page) +
+                                                 "?other=" + std::to_string(other_port))
                          .value();
         window.visible = true;
         context.config.trusted_certificate = vemmel::TrustedCertificate{"localhost", *certificate};
@@ -295,6 +296,34 @@ TEST_F(PageChannel, AnswersTheGamePageAndRefusesACrossOriginFrameTheGameHostsGra
     EXPECT_EQ(frame["mainWorldHandler"], "undefined");
     EXPECT_EQ(frame["greet"], ok("世界"));
     EXPECT_EQ(frame["message"], error("Command plugin:dialog|message not allowed by ACL"));
+}
+
+TEST_F(PageChannel, BuiltinPluginsAnswerAndCallAPageCallbackWithTheShellsPayload) {
+    auto reports = run_pages(1, "builtins.html");
+    ASSERT_EQ(reports.count("builtins"), 1u) << "the page did not report";
+    const auto& page = reports["builtins"];
+    EXPECT_EQ(page["title"], ok("Velstrand"));
+    EXPECT_EQ(page["version"], ok("1.2.5"));
+    EXPECT_GT(page["innerSize"]["ok"]["width"].get<int>(), 0) << page["innerSize"];
+    ASSERT_TRUE(page["monitors"]["ok"].is_array()) << page["monitors"];
+    ASSERT_EQ(page["monitors"]["ok"].size(), 1u);
+    EXPECT_EQ(page["monitors"]["ok"][0]["size"],
+              nlohmann::json({{"width", 1280}, {"height", 1024}}));
+    EXPECT_GT(page["webviewSize"]["ok"]["height"].get<int>(), 0) << page["webviewSize"];
+    EXPECT_EQ(page["setSize"], error("Command plugin:window|set_size not allowed by ACL"));
+    EXPECT_EQ(page["imageNew"], error("Command new not found"));
+    EXPECT_EQ(page["badTitle"],
+              error("invalid args `title` for command `set_title`: invalid type: integer `5`, "
+                    "expected a string"));
+    ASSERT_TRUE(page["listen"].contains("ok")) << page["listen"];
+    EXPECT_EQ(page["emit"], ok(nullptr));
+    const nlohmann::json payload = {{"text", "\"); throw 1; (\"\u2028</script>世界"}};
+    EXPECT_EQ(
+        page["event"],
+        nlohmann::json({{"event", "ping"}, {"id", page["listen"]["ok"]}, {"payload", payload}}));
+    EXPECT_EQ(page["kept"], nullptr);
+    EXPECT_EQ(page["removedCalled"], false);
+    EXPECT_EQ(page["afterForged"], ok("Velstrand"));
 }
 
 }  // namespace

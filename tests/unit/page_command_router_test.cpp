@@ -92,7 +92,10 @@ TEST_F(PageCommands, RouteEachKindOfCommandToItsAnswer) {
         {login, "plugin:dialog|ask", "Command ask not found"},
         {login, "plugin:dialog|message|extra",
          "Command plugin:dialog|message|extra not allowed by ACL"},
-        {login, "plugin:window|set_title", "plugin window not found"},
+        {login, "plugin:window|set_title",
+         "invalid args `title` for command `set_title`: command set_title missing required key "
+         "title"},
+        {login, "plugin:nowhere|x", "Command plugin:nowhere|x not allowed by ACL"},
         {login, "plugin:global-shortcut|register", "plugin global-shortcut not found"},
         {login, "plugin:positioner|move_window", "Command move_window not found"},
         {login, "plugin:window|set_size", "Command plugin:window|set_size not allowed by ACL"},

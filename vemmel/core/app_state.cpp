@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "builtins/builtin_plugins.h"
+#include "builtins/event_plugin.h"
 #include "debug_log.h"
 #include "ipc/page_request.h"
 #include "ipc/router.h"
@@ -24,7 +26,11 @@ std::string xdg_folder(const char* variable, const char* fallback_below_home) {
 }  // namespace
 
 AppState::AppState(std::shared_ptr<Backend> backend, ShellContext context)
-    : backend_(std::move(backend)), context_(std::move(context)) {}
+    : builtins_(std::make_unique<BuiltinPlugins>(*this)),
+      backend_(std::move(backend)),
+      context_(std::move(context)) {}
+
+AppState::~AppState() = default;
 
 void AppState::add_plugin(std::shared_ptr<Plugin> plugin) {
     const std::lock_guard lock(mutex_);
@@ -141,6 +147,10 @@ void AppState::on_window_event(WindowId id, WindowEvent& event) {
 }
 
 void AppState::on_page_load(WindowId id, const PageLoadInfo& info) {
+    // A new document has none of the old one's callbacks.
+    if (info.phase == PageLoadInfo::Phase::Started) {
+        builtins_->events().forget_window(id);
+    }
     auto handler = page_load_handler;
     if (!handler || !*handler) {
         return;
@@ -197,8 +207,9 @@ void AppState::on_page_message(WindowId id, IncomingPageMessage message, PageAns
     PageMessage page_message{std::move(request->command), std::move(request->arguments),
                              CallingPage{window->label(), window->label(),
                                          classify_page(address, shell_registered_schemes)}};
-    const RouteTargets targets{[this](std::string_view name) { return find_plugin(name); },
-                               &command_dispatcher};
+    RouteTargets targets{[this](std::string_view name) { return find_plugin(name); },
+                         &command_dispatcher};
+    targets.find_builtin = [this](std::string_view name) { return builtins_->find(name); };
     route_page_command(std::move(page_message), std::move(reply), context_.authority.get(),
                        targets);
 }

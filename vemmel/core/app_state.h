@@ -14,6 +14,8 @@
 
 namespace vemmel::detail {
 
+class BuiltinPlugins;
+
 struct WindowRecord {
     std::string label;
     WindowId id;
@@ -24,6 +26,7 @@ struct WindowRecord {
 class AppState : public BackendEvents, public std::enable_shared_from_this<AppState> {
   public:
     AppState(std::shared_ptr<Backend> backend, ShellContext context);
+    ~AppState() override;
 
     Backend& backend() { return *backend_; }
     const ShellContext& context() const { return context_; }
@@ -64,7 +67,12 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     void on_menu_item_activated(MenuId menu, std::string_view item) override;
     void on_tray_pointer_event(const TrayPointerEvent& event) override;
 
+    // --- built-in plug-ins ---
+    // The shell's own plug-ins, apart from the application's.
+    BuiltinPlugins& builtins() { return *builtins_; }
+
   private:
+    std::unique_ptr<BuiltinPlugins> builtins_;
     std::shared_ptr<Backend> backend_;
     ShellContext context_;
 

@@ -51,6 +51,15 @@ struct IncomingPageMessage {
 };
 // --- end page commands -------------------------------------------------------
 
+// --- built-in window queries -------------------------------------------------
+// A monitor as the desktop names it, in physical pixels.
+struct NamedMonitor {
+    std::string name;
+    Monitor monitor;
+    bool primary = false;
+};
+// --- end built-in window queries ---------------------------------------------
+
 // Calls from the platform into the shell's core. All of them arrive on the
 // event-loop thread.
 class BackendEvents {
@@ -206,6 +215,70 @@ class Backend {
         (void)key;
         return make_error("not supported by this platform");
     }
+
+    // --- built-in window and web-view queries ------------------------------
+    // Every monitor of the desktop, in the desktop's order.
+    virtual Result<std::vector<NamedMonitor>> monitors() {
+        return make_error("not supported by this platform");
+    }
+    // The pointer on the desktop, in physical pixels.
+    virtual Result<Position> cursor_position() {
+        return make_error("not supported by this platform");
+    }
+    // The top-left corner of the window's content area on the desktop.
+    virtual Result<Position> inner_position(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    virtual Result<bool> is_decorated(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    virtual Result<bool> is_closable(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    virtual Result<bool> is_minimizable(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    virtual Result<bool> is_minimized(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    virtual Result<bool> is_focused(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    virtual Result<double> scale_factor(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    // The theme the window is drawn in.
+    virtual Result<Theme> theme(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    virtual Status unmaximize(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    // The web view inside its window, in physical pixels.
+    virtual Result<Position> webview_position(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    virtual Result<Size> webview_size(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    // Opens the web engine's inspector, or closes it when it is open; an
+    // error when the web view's developer extras are off.
+    virtual Status toggle_devtools(WindowId window) {
+        (void)window;
+        return make_error("not supported by this platform");
+    }
+    // --- end built-in window and web-view queries --------------------------
 
     // --- sleeping ---------------------------------------------------------
     // Blocks the calling thread; callable from any thread.

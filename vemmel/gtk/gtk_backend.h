@@ -99,6 +99,22 @@ class GtkBackend : public Backend {
                                        const std::vector<std::string>& arguments) override;
     Status with_webview(WindowId window, const NativeWebViewCallback& callback) override;
 
+    // --- built-in window and web-view queries (windows.cpp) ---
+    Result<std::vector<NamedMonitor>> monitors() override;
+    Result<Position> cursor_position() override;
+    Result<Position> inner_position(WindowId window) override;
+    Result<bool> is_decorated(WindowId window) override;
+    Result<bool> is_closable(WindowId window) override;
+    Result<bool> is_minimizable(WindowId window) override;
+    Result<bool> is_minimized(WindowId window) override;
+    Result<bool> is_focused(WindowId window) override;
+    Result<double> scale_factor(WindowId window) override;
+    Result<Theme> theme(WindowId window) override;
+    Status unmaximize(WindowId window) override;
+    Result<Position> webview_position(WindowId window) override;
+    Result<Size> webview_size(WindowId window) override;
+    Status toggle_devtools(WindowId window) override;
+
   private:
     Result<NativeWindow*> find(WindowId window);
     WebKitWebContext* web_context(const WebViewSetup& setup);

@@ -481,3 +481,193 @@ Result<std::string> GtkBackend::url(WindowId window) {
 }
 
 }  // namespace vemmel::gtk
+
+// --- built-in window and web-view queries ------------------------------------
+namespace vemmel::gtk {
+namespace {
+
+NamedMonitor named_monitor(GdkMonitor* monitor, int index, bool primary) {
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    std::string name = model != nullptr && model[0] != '\0'
+                           ? std::string(model)
+                           : "Monitor " + std::to_string(index + 1);
+    return NamedMonitor{
+        std::move(name),
+        Monitor{Position{area.x * scale, area.y * scale},
+                Size{area.width * scale, area.height * scale}, static_cast<double>(scale)},
+        primary};
+}
+
+}  // namespace
+
+Result<std::vector<NamedMonitor>> GtkBackend::monitors() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) {
+        return make_error("no display");
+    }
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    std::vector<NamedMonitor> list;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int index = 0; index < count; ++index) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, index);
+        // Without a primary monitor set, the desktop's first one counts as it.
+        const bool is_primary = primary != nullptr ? monitor == primary : index == 0;
+        list.push_back(named_monitor(monitor, index, is_primary));
+    }
+    return list;
+}
+
+Result<Position> GtkBackend::cursor_position() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) {
+        return make_error("no pointer");
+    }
+    GdkScreen* screen = nullptr;
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, &screen, &x, &y);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+    const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return Position{x * scale, y * scale};
+}
+
+Result<Position> GtkBackend::inner_position(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET((*native)->window));
+    if (gdk_window == nullptr) {
+        return make_error("window is not realized");
+    }
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gdk_window, &x, &y);
+    const double scale = scale_of(**native);
+    return Position{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
+}
+
+Result<bool> GtkBackend::is_decorated(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    return gtk_window_get_decorated((*native)->window) != FALSE;
+}
+
+Result<bool> GtkBackend::is_closable(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    return (*native)->closable;
+}
+
+Result<bool> GtkBackend::is_minimizable(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    return (*native)->minimizable;
+}
+
+Result<bool> GtkBackend::is_minimized(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET((*native)->window));
+    return gdk_window != nullptr &&
+           (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+Result<bool> GtkBackend::is_focused(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    return gtk_window_is_active((*native)->window) != FALSE;
+}
+
+Result<double> GtkBackend::scale_factor(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    return scale_of(**native);
+}
+
+Result<Theme> GtkBackend::theme(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET((*native)->window));
+    gboolean prefer_dark = FALSE;
+    g_autofree char* theme_name = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                 &theme_name, nullptr);
+    const std::string_view name = theme_name != nullptr ? theme_name : "";
+    const bool dark = prefer_dark != FALSE || name.ends_with("-dark") || name.ends_with(":dark");
+    return dark ? Theme::Dark : Theme::Light;
+}
+
+Status GtkBackend::unmaximize(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    gtk_window_unmaximize((*native)->window);
+    return success();
+}
+
+Result<Position> GtkBackend::webview_position(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    int x = 0;
+    int y = 0;
+    if (!gtk_widget_translate_coordinates(GTK_WIDGET((*native)->web_view),
+                                          GTK_WIDGET((*native)->window), 0, 0, &x, &y)) {
+        return make_error("the web view is not shown");
+    }
+    const double scale = scale_of(**native);
+    return Position{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
+}
+
+Result<Size> GtkBackend::webview_size(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    GtkWidget* view = GTK_WIDGET((*native)->web_view);
+    const double scale = scale_of(**native);
+    return Size{static_cast<std::int32_t>(gtk_widget_get_allocated_width(view) * scale),
+                static_cast<std::int32_t>(gtk_widget_get_allocated_height(view) * scale)};
+}
+
+Status GtkBackend::toggle_devtools(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    WebKitSettings* settings = webkit_web_view_get_settings((*native)->web_view);
+    if (!webkit_settings_get_enable_developer_extras(settings)) {
+        return make_error("the developer tools are turned off");
+    }
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector((*native)->web_view);
+    if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
+        webkit_web_inspector_close(inspector);
+    } else {
+        webkit_web_inspector_show(inspector);
+    }
+    return success();
+}
+
+}  // namespace vemmel::gtk

@@ -4,10 +4,19 @@
 // which runs in an isolated script world of the same frame and alone can
 // reach the native side; a frame of another origin cannot reach this
 // document, so it cannot speak for it.
+//
+// transformCallback(fn, once) gives a function a number by which the shell
+// can call it later (event listeners, hot keys). The shell calls it by
+// evaluating, in the top document's main world, a script that dispatches a
+// "vemmel:callback" event whose detail is "<id>:<JSON text>" written as a
+// string literal; the payload is parsed here and never run. Numbers are
+// random, so a number from a sub-frame's core names nothing in the top
+// document and the shell's call there does nothing.
 (function () {
   'use strict';
   var REQUEST = 'vemmel:ipc-request';
   var REPLY = 'vemmel:ipc-reply';
+  var CALLBACK = 'vemmel:callback';
   var root = window.__VEMMEL__ || {};
   if (root.core) {
     return;
@@ -17,6 +26,8 @@
   var stringify = JSON.stringify;
   var pending = new Map();
   var nextId = 1;
+  var callbacks = new Map();
+  var fillRandom = crypto.getRandomValues.bind(crypto);
 
   doc.addEventListener(REPLY, function (event) {
     var text = event.detail;
@@ -45,6 +56,54 @@
     }
   });
 
+  doc.addEventListener(CALLBACK, function (event) {
+    var text = event.detail;
+    if (typeof text !== 'string') {
+      return;
+    }
+    var colon = text.indexOf(':');
+    var id = Number(text.slice(0, colon));
+    var entry = callbacks.get(id);
+    if (!entry) {
+      return;
+    }
+    if (entry.once) {
+      callbacks.delete(id);
+    }
+    var payload;
+    try {
+      payload = parse(text.slice(colon + 1));
+    } catch (error) {
+      return;
+    }
+    try {
+      entry.fn(payload);
+    } catch (error) {
+      setTimeout(function () { throw error; });
+    }
+  });
+
+  function randomId() {
+    var cell = new Uint32Array(1);
+    do {
+      fillRandom(cell);
+    } while (cell[0] === 0 || callbacks.has(cell[0]));
+    return cell[0];
+  }
+
+  function transformCallback(fn, once) {
+    if (typeof fn !== 'function') {
+      fn = function () {};
+    }
+    var id = randomId();
+    callbacks.set(id, {fn: fn, once: Boolean(once)});
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    callbacks.delete(Number(id));
+  }
+
   function encode(name, args) {
     if (args instanceof ArrayBuffer) {
       args = new Uint8Array(args);
@@ -72,7 +131,11 @@
   }
 
   Object.defineProperty(root, 'core', {
-    value: Object.freeze({invoke: invoke}),
+    value: Object.freeze({
+      invoke: invoke,
+      transformCallback: transformCallback,
+      unregisterCallback: unregisterCallback,
+    }),
     enumerable: true,
   });
   window.__VEMMEL__ = root;

@@ -323,6 +323,87 @@ Result<std::string> MemoryBackend::url(WindowId window) {
     return state.url;
 }
 
+// --- built-in window and web-view queries ------------------------------------
+Result<std::vector<NamedMonitor>> MemoryBackend::monitors() {
+    VEMMEL_TRY(record("monitors", ""));
+    if (monitor_list.empty()) {
+        return std::vector<NamedMonitor>{{"Memory-1", default_monitor, true}};
+    }
+    return monitor_list;
+}
+
+Result<Position> MemoryBackend::cursor_position() {
+    VEMMEL_TRY(record("cursor_position", ""));
+    return cursor;
+}
+
+Result<Position> MemoryBackend::inner_position(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("inner_position");
+    // The frame's left border and title bar lie above and left of the content.
+    return Position{state.position.x + state.frame.width / 2,
+                    state.position.y + state.frame.height - state.frame.width / 2};
+}
+
+Result<bool> MemoryBackend::is_decorated(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("is_decorated");
+    return state.definition.decorations;
+}
+
+Result<bool> MemoryBackend::is_closable(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("is_closable");
+    return state.definition.closable;
+}
+
+Result<bool> MemoryBackend::is_minimizable(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("is_minimizable");
+    return state.definition.minimizable;
+}
+
+Result<bool> MemoryBackend::is_minimized(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("is_minimized");
+    return state.minimized;
+}
+
+Result<bool> MemoryBackend::is_focused(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("is_focused");
+    return state.focused;
+}
+
+Result<double> MemoryBackend::scale_factor(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("scale_factor");
+    return state.monitor.value_or(default_monitor).scale_factor;
+}
+
+Result<Theme> MemoryBackend::theme(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("theme");
+    return state.definition.theme.value_or(system_theme);
+}
+
+Status MemoryBackend::unmaximize(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("unmaximize");
+    state.maximized = false;
+    return success();
+}
+
+Result<Position> MemoryBackend::webview_position(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("webview_position");
+    return state.webview_position;
+}
+
+Result<Size> MemoryBackend::webview_size(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("webview_size");
+    return state.inner_size;
+}
+
+Status MemoryBackend::toggle_devtools(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("toggle_devtools");
+    if (!developer_extras) {
+        return make_error("the developer tools are turned off");
+    }
+    state.devtools_open = !state.devtools_open;
+    return success();
+}
+
 #undef VEMMEL_MEMORY_WINDOW
 
 void MemoryBackend::answer_dialogs(std::vector<bool> answers) {

@@ -36,6 +36,10 @@ struct MemoryWindow {
     // Page audio as the web view was last told.
     bool muted = false;
     std::vector<bool> mute_requests;
+    // --- built-in window queries ---
+    bool minimized = false;
+    bool devtools_open = false;
+    Position webview_position;
 };
 
 // A process the platform was asked to start.
@@ -173,6 +177,30 @@ class MemoryBackend : public Backend {
     bool release_hot_key(const HotKey& key);
     Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) override;
     Status unregister_hot_key(const HotKey& key) override;
+
+    // --- built-in window and web-view queries ------------------------------
+    // The desktop's monitors; empty means one primary "Memory-1" that is
+    // `default_monitor`.
+    std::vector<NamedMonitor> monitor_list;
+    Position cursor;
+    // The theme of windows that name none.
+    Theme system_theme = Theme::Light;
+    // Whether web views have developer extras on.
+    bool developer_extras = false;
+    Result<std::vector<NamedMonitor>> monitors() override;
+    Result<Position> cursor_position() override;
+    Result<Position> inner_position(WindowId window) override;
+    Result<bool> is_decorated(WindowId window) override;
+    Result<bool> is_closable(WindowId window) override;
+    Result<bool> is_minimizable(WindowId window) override;
+    Result<bool> is_minimized(WindowId window) override;
+    Result<bool> is_focused(WindowId window) override;
+    Result<double> scale_factor(WindowId window) override;
+    Result<Theme> theme(WindowId window) override;
+    Status unmaximize(WindowId window) override;
+    Result<Position> webview_position(WindowId window) override;
+    Result<Size> webview_size(WindowId window) override;
+    Status toggle_devtools(WindowId window) override;
 
     // --- sleeping: a virtual clock ---------------------------------------
     // Records the duration and returns at once.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "../builtins/command_answer.h"
+#include "../ipc/arguments.h"
+#include "vemmel/page_callback.h"
+
 namespace vemmel::detail {
 
 GlobalShortcutPlugin::GlobalShortcutPlugin(std::vector<HotKey> keys, HotKeyHandler handler)
@@ -33,7 +37,7 @@ Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys) {
         std::weak_ptr<Dispatch> weak = dispatch_;
         auto status = platform->register_hot_key(key, [weak, key](HotKeyState state) {
             const auto dispatch = weak.lock();
-            if (!dispatch || !dispatch->installed || !dispatch->handler) {
+            if (!dispatch || !dispatch->installed) {
                 return;
             }
             const auto app_state = dispatch->state.lock();
@@ -41,7 +45,26 @@ Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys) {
                 return;
             }
             const AppShell app(app_state);
-            dispatch->handler(app, HotKeyEvent{key, key.id(), state});
+            if (dispatch->handler) {
+                dispatch->handler(app, HotKeyEvent{key, key.id(), state});
+            }
+            std::optional<PageHandler> page;
+            {
+                const std::lock_guard page_lock(dispatch->page_mutex);
+                const auto found = dispatch->page_handlers.find(key.to_string());
+                if (found != dispatch->page_handlers.end()) {
+                    page = found->second;
+                }
+            }
+            if (page) {
+                if (const auto window = app_state->find_window(page->window)) {
+                    (void)emit_to_page(
+                        *window, page->callback,
+                        {{"shortcut", page->shortcut},
+                         {"id", key.id()},
+                         {"state", state == HotKeyState::Pressed ? "Pressed" : "Released"}});
+                }
+            }
         });
         if (!status.ok()) {
             // Keys grabbed for nothing would stay dead in every other program.
@@ -57,6 +80,13 @@ Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys) {
 }
 
 Status GlobalShortcutPlugin::unregister_keys(const std::vector<HotKey>& keys) {
+    // The key loses its page callback with its grab.
+    {
+        const std::lock_guard page_lock(dispatch_->page_mutex);
+        for (const auto& key : keys) {
+            dispatch_->page_handlers.erase(key.to_string());
+        }
+    }
     Backend* platform = backend();
     if (platform == nullptr) {
         return make_error("the global-shortcut plug-in is not set up");
@@ -72,6 +102,141 @@ Status GlobalShortcutPlugin::unregister_keys(const std::vector<HotKey>& keys) {
 bool GlobalShortcutPlugin::is_registered(const HotKey& key) const {
     const std::lock_guard lock(mutex_);
     return std::find(registered_.begin(), registered_.end(), key) != registered_.end();
+}
+
+// --- page commands -----------------------------------------------------------
+namespace {
+
+struct PageKey {
+    std::string text;
+    HotKey key;
+};
+
+// The argument "shortcuts": a list of key texts, or one text.
+Result<std::vector<PageKey>> read_keys(std::string_view command, std::string_view argument,
+                                       const PageCommandCall& call) {
+    auto value = read_json_argument(command, argument, call);
+    if (!value.ok()) {
+        return value.error();
+    }
+    std::vector<std::string> texts;
+    if ((*value)->is_string()) {
+        texts.push_back((*value)->get<std::string>());
+    } else {
+        auto list = read_text_list_argument(command, argument, call);
+        if (!list.ok()) {
+            return list.error();
+        }
+        texts = std::move(list).value();
+    }
+    std::vector<PageKey> keys;
+    for (auto& text : texts) {
+        auto key = HotKey::parse(text);
+        if (!key.ok()) {
+            return invalid_argument(command, argument, key.error().text);
+        }
+        keys.push_back(PageKey{std::move(text), std::move(key).value()});
+    }
+    return keys;
+}
+
+}  // namespace
+
+bool GlobalShortcutPlugin::handle_command(std::string_view command, PageCommandCall& call) {
+    if (command == "register" || command == "register_all") {
+        answer_call(call, register_from_page(command, call));
+    } else if (command == "unregister") {
+        answer_call(call, unregister_from_page(command, call));
+    } else if (command == "unregister_all") {
+        answer_call(call, unregister_all_from_page());
+    } else if (command == "is_registered") {
+        auto keys = read_keys(command, "shortcut", call);
+        if (!keys.ok()) {
+            answer_call(call, keys.error());
+        } else {
+            bool all = !keys->empty();
+            for (const auto& key : *keys) {
+                all = all && is_registered(key.key);
+            }
+            call.reply().answer(all);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view command,
+                                                                const PageCommandCall& call) {
+    auto keys = read_keys(command, "shortcuts", call);
+    if (!keys.ok()) {
+        return keys.error();
+    }
+    auto callback = read_u32_argument(command, "handler", call);
+    if (!callback.ok()) {
+        return callback.error();
+    }
+    const auto state = state_.lock();
+    const auto window = state ? state->find_window(call.page().window_label) : std::nullopt;
+    if (!window) {
+        return make_error("the calling window is gone");
+    }
+    std::vector<HotKey> grab;
+    for (const auto& key : *keys) {
+        if (is_registered(key.key) || std::find(grab.begin(), grab.end(), key.key) != grab.end()) {
+            return make_error("shortcut " + key.text + " is already registered");
+        }
+        grab.push_back(key.key);
+    }
+    {
+        // In place before the grab: a press can come as soon as it is taken.
+        const std::lock_guard page_lock(dispatch_->page_mutex);
+        for (const auto& key : *keys) {
+            dispatch_->page_handlers[key.key.to_string()] =
+                PageHandler{key.text, window->id(), *callback};
+        }
+    }
+    if (auto status = register_keys(grab); !status.ok()) {
+        const std::lock_guard page_lock(dispatch_->page_mutex);
+        for (const auto& key : grab) {
+            dispatch_->page_handlers.erase(key.to_string());
+        }
+        return status.error();
+    }
+    return nlohmann::json(nullptr);
+}
+
+Result<nlohmann::json> GlobalShortcutPlugin::unregister_from_page(std::string_view command,
+                                                                  const PageCommandCall& call) {
+    auto keys = read_keys(command, "shortcuts", call);
+    if (!keys.ok()) {
+        return keys.error();
+    }
+    std::vector<HotKey> release;
+    for (const auto& key : *keys) {
+        if (!is_registered(key.key)) {
+            return make_error("shortcut " + key.text + " is not registered");
+        }
+        release.push_back(key.key);
+    }
+    VEMMEL_TRY(unregister_keys(release));
+    return nlohmann::json(nullptr);
+}
+
+// Releases the keys that pages registered; the plug-in's own keys stay.
+Result<nlohmann::json> GlobalShortcutPlugin::unregister_all_from_page() {
+    std::vector<HotKey> release;
+    {
+        const std::lock_guard page_lock(dispatch_->page_mutex);
+        for (const auto& [text, handler] : dispatch_->page_handlers) {
+            (void)handler;
+            if (auto key = HotKey::parse(text); key.ok()) {
+                release.push_back(std::move(key).value());
+            }
+        }
+    }
+    VEMMEL_TRY(unregister_keys(release));
+    return nlohmann::json(nullptr);
 }
 
 }  // namespace vemmel::detail

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "../app_state.h"
 #include "vemmel/global_shortcut.h"
@@ -25,14 +29,33 @@ class GlobalShortcutPlugin : public Plugin {
     Status unregister_keys(const std::vector<HotKey>& keys);
     bool is_registered(const HotKey& key) const;
 
+    // Page commands: register, register_all, unregister, unregister_all and
+    // is_registered. Keys a page registers go, besides the plug-in's own
+    // handler, to the page's callback as {shortcut, id, state}.
+    bool handle_command(std::string_view command, PageCommandCall& call) override;
+
   private:
+    // The page callback of a key that a page registered.
+    struct PageHandler {
+        std::string shortcut;  // as the page wrote it
+        WindowId window = 0;
+        std::uint32_t callback = 0;
+    };
     // What the backend's key callbacks reach; they hold it weakly so that a
     // dropped plug-in receives nothing.
     struct Dispatch {
         std::weak_ptr<AppState> state;
         HotKeyHandler handler;
         bool installed = false;
+        std::mutex page_mutex;
+        std::map<std::string, PageHandler> page_handlers;  // by HotKey::to_string()
     };
+
+    Result<nlohmann::json> register_from_page(std::string_view command,
+                                              const PageCommandCall& call);
+    Result<nlohmann::json> unregister_from_page(std::string_view command,
+                                                const PageCommandCall& call);
+    Result<nlohmann::json> unregister_all_from_page();
 
     Backend* backend() const;
 

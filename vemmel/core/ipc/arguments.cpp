@@ -1,5 +1,7 @@
 #include <charconv>
 
+#include "arguments.h"
+
 #include "vemmel/page_command.h"
 
 namespace vemmel {
@@ -69,3 +71,156 @@ Result<std::string_view> read_string_argument(std::string_view command, std::str
 }
 
 }  // namespace vemmel
+
+// --- typed readers -----------------------------------------------------------
+
+namespace vemmel::detail {
+
+std::string json_kind(const nlohmann::json& value) {
+    return kind_of(value);
+}
+
+Error invalid_argument(std::string_view command, std::string_view key, std::string_view reason) {
+    return make_error("invalid args `" + std::string(key) + "` for command `" +
+                      std::string(command) + "`: " + std::string(reason));
+}
+
+namespace {
+
+// The call's arguments as a JSON value, or the byte-body error.
+Result<const nlohmann::json*> json_arguments(std::string_view command, std::string_view key,
+                                             const PageCommandCall& call) {
+    const auto* json = std::get_if<nlohmann::json>(&call.arguments());
+    if (json == nullptr) {
+        return invalid_argument(command, key,
+                                "command " + std::string(command) + " expected a value for key " +
+                                    std::string(key) + " but the IPC call used a bytes payload");
+    }
+    return json;
+}
+
+}  // namespace
+
+Result<const nlohmann::json*> read_json_argument(std::string_view command, std::string_view key,
+                                                 const PageCommandCall& call) {
+    auto json = json_arguments(command, key, call);
+    if (!json.ok()) {
+        return json.error();
+    }
+    if ((*json)->is_object()) {
+        if (const auto found = (*json)->find(key); found != (*json)->end()) {
+            return &*found;
+        }
+    }
+    return invalid_argument(
+        command, key,
+        "command " + std::string(command) + " missing required key " + std::string(key));
+}
+
+Result<const nlohmann::json*> read_optional_json_argument(std::string_view command,
+                                                          std::string_view key,
+                                                          const PageCommandCall& call) {
+    auto json = json_arguments(command, key, call);
+    if (!json.ok()) {
+        return json.error();
+    }
+    if ((*json)->is_object()) {
+        if (const auto found = (*json)->find(key); found != (*json)->end() && !found->is_null()) {
+            return &*found;
+        }
+    }
+    return static_cast<const nlohmann::json*>(nullptr);
+}
+
+Result<std::string> text_value(std::string_view command, std::string_view key,
+                               const nlohmann::json& value) {
+    if (!value.is_string()) {
+        return invalid_argument(command, key,
+                                "invalid type: " + kind_of(value) + ", expected a string");
+    }
+    return value.get<std::string>();
+}
+
+Result<std::uint32_t> u32_value(std::string_view command, std::string_view key,
+                                const nlohmann::json& value) {
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= UINT32_MAX) {
+        return static_cast<std::uint32_t>(value.get<std::uint64_t>());
+    }
+    if (value.is_number_integer()) {
+        return invalid_argument(command, key,
+                                "invalid value: " + kind_of(value) + ", expected u32");
+    }
+    return invalid_argument(command, key, "invalid type: " + kind_of(value) + ", expected u32");
+}
+
+Result<std::string> read_text_argument(std::string_view command, std::string_view key,
+                                       const PageCommandCall& call) {
+    auto value = read_json_argument(command, key, call);
+    if (!value.ok()) {
+        return value.error();
+    }
+    return text_value(command, key, **value);
+}
+
+Result<std::optional<std::string>> read_optional_text_argument(std::string_view command,
+                                                               std::string_view key,
+                                                               const PageCommandCall& call) {
+    auto value = read_optional_json_argument(command, key, call);
+    if (!value.ok()) {
+        return value.error();
+    }
+    if (*value == nullptr) {
+        return std::optional<std::string>();
+    }
+    auto text = text_value(command, key, **value);
+    if (!text.ok()) {
+        return text.error();
+    }
+    return std::optional<std::string>(std::move(text).value());
+}
+
+Result<std::vector<std::string>> read_text_list_argument(std::string_view command,
+                                                         std::string_view key,
+                                                         const PageCommandCall& call) {
+    auto value = read_json_argument(command, key, call);
+    if (!value.ok()) {
+        return value.error();
+    }
+    if (!(*value)->is_array()) {
+        return invalid_argument(command, key,
+                                "invalid type: " + kind_of(**value) + ", expected a sequence");
+    }
+    std::vector<std::string> texts;
+    for (const auto& item : **value) {
+        auto text = text_value(command, key, item);
+        if (!text.ok()) {
+            return text.error();
+        }
+        texts.push_back(std::move(text).value());
+    }
+    return texts;
+}
+
+Result<std::uint32_t> read_u32_argument(std::string_view command, std::string_view key,
+                                        const PageCommandCall& call) {
+    auto value = read_json_argument(command, key, call);
+    if (!value.ok()) {
+        return value.error();
+    }
+    return u32_value(command, key, **value);
+}
+
+Result<double> read_number_argument(std::string_view command, std::string_view key,
+                                    const PageCommandCall& call) {
+    auto value = read_json_argument(command, key, call);
+    if (!value.ok()) {
+        return value.error();
+    }
+    if (!(*value)->is_number()) {
+        return invalid_argument(command, key,
+                                "invalid type: " + kind_of(**value) + ", expected f64");
+    }
+    return (*value)->get<double>();
+}
+
+}  // namespace vemmel::detail

@@ -41,7 +41,10 @@ void route_page_command(PageMessage message, CommandReply reply, const AccessAut
         auto grants = std::move(decision.grants).value_or(std::vector<CommandGrant>{});
 
         if (name.is_plugin) {
-            auto plugin = targets.find_plugin ? targets.find_plugin(name.plugin) : nullptr;
+            auto plugin = targets.find_builtin ? targets.find_builtin(name.plugin) : nullptr;
+            if (!plugin && targets.find_plugin) {
+                plugin = targets.find_plugin(name.plugin);
+            }
             if (!plugin) {
                 reply.answer_error("plugin " + std::string(name.plugin) + " not found");
                 return;

@@ -24,10 +24,13 @@ CommandName parse_command_name(std::string_view full_name);
 struct RouteTargets {
     std::function<std::shared_ptr<Plugin>(std::string_view)> find_plugin;
     const CommandDispatcher* dispatcher = nullptr;
+    // The shell's built-in plug-ins, looked up before the application's.
+    std::function<std::shared_ptr<Plugin>(std::string_view)> find_builtin{};
 };
 
 // Runs the checks in their fixed order and hands the call on: the access
 // check under the authority's lock, then a plug-in command to its plug-in
+// (a built-in one first)
 // with the matched grants, or an application command to the dispatcher.
 // Every path answers the page exactly once. Without an authority no grant
 // exists, so plug-in commands are refused.

@@ -1,0 +1,179 @@
+#include "event_plugin.h"
+
+#include <algorithm>
+
+#include "../app_state.h"
+#include "../ipc/arguments.h"
+#include "command_answer.h"
+
+namespace vemmel::detail {
+namespace {
+
+Result<std::string> read_event_name(std::string_view command, const PageCommandCall& call) {
+    auto name = read_text_argument(command, "event", call);
+    if (!name.ok()) {
+        return name.error();
+    }
+    if (!is_valid_event_name(*name)) {
+        return invalid_argument(command, "event",
+                                "Event name must include only alphanumeric characters, `-`, "
+                                "`/`, `:` and `_`.");
+    }
+    return name;
+}
+
+// A target is a window label, or {kind, label}; the kind "Any" (or no
+// target) stands for everyone.
+Result<std::optional<std::string>> read_target(std::string_view command,
+                                               const PageCommandCall& call, bool required) {
+    auto value = required ? read_json_argument(command, "target", call)
+                          : read_optional_json_argument(command, "target", call);
+    if (!value.ok()) {
+        return value.error();
+    }
+    const nlohmann::json* target = *value;
+    if (target == nullptr) {
+        return std::optional<std::string>();
+    }
+    if (target->is_string()) {
+        return std::optional<std::string>(target->get<std::string>());
+    }
+    if (target->is_object()) {
+        const auto kind = target->find("kind");
+        if (kind != target->end() && *kind == "Any") {
+            return std::optional<std::string>();
+        }
+        const auto label = target->find("label");
+        if (label != target->end() && label->is_string()) {
+            return std::optional<std::string>(label->get<std::string>());
+        }
+        return invalid_argument(command, "target", "a target names a kind \"Any\" or a label");
+    }
+    return invalid_argument(command, "target",
+                            "invalid type: " + json_kind(*target) + ", expected a target");
+}
+
+}  // namespace
+
+bool is_valid_event_name(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '/' || c == ':' || c == '_';
+    });
+}
+
+bool EventPlugin::handle_command(std::string_view command, PageCommandCall& call) {
+    if (command == "listen") {
+        answer_call(call, listen(call));
+    } else if (command == "unlisten") {
+        answer_call(call, unlisten(call));
+    } else if (command == "emit") {
+        answer_call(call, emit_command(command, call, false));
+    } else if (command == "emit_to") {
+        answer_call(call, emit_command(command, call, true));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+Result<nlohmann::json> EventPlugin::listen(const PageCommandCall& call) {
+    auto event = read_event_name("listen", call);
+    if (!event.ok()) {
+        return event.error();
+    }
+    auto target = read_target("listen", call, false);
+    if (!target.ok()) {
+        return target.error();
+    }
+    auto handler = read_u32_argument("listen", "handler", call);
+    if (!handler.ok()) {
+        return handler.error();
+    }
+    const auto window = state_.find_window(call.page().window_label);
+    if (!window) {
+        return make_error("the calling window is gone");
+    }
+    const std::lock_guard lock(mutex_);
+    const auto id = next_id_++;
+    listeners_.push_back(
+        Listener{id, std::move(event).value(), std::move(target).value(), window->id(), *handler});
+    return nlohmann::json(id);
+}
+
+Result<nlohmann::json> EventPlugin::unlisten(const PageCommandCall& call) {
+    auto event = read_event_name("unlisten", call);
+    if (!event.ok()) {
+        return event.error();
+    }
+    auto id = read_u32_argument("unlisten", "eventId", call);
+    if (!id.ok()) {
+        return id.error();
+    }
+    const auto window = state_.find_window(call.page().window_label);
+    const std::lock_guard lock(mutex_);
+    // A page removes only its own window's listeners.
+    std::erase_if(listeners_, [&](const Listener& listener) {
+        return listener.id == *id && listener.event == *event && window &&
+               listener.window == window->id();
+    });
+    return nlohmann::json(nullptr);
+}
+
+Result<nlohmann::json> EventPlugin::emit_command(std::string_view command,
+                                                 const PageCommandCall& call, bool with_target) {
+    std::optional<std::string> target;
+    if (with_target) {
+        auto read = read_target(command, call, true);
+        if (!read.ok()) {
+            return read.error();
+        }
+        target = std::move(read).value();
+    }
+    auto event = read_event_name(command, call);
+    if (!event.ok()) {
+        return event.error();
+    }
+    auto payload = read_optional_json_argument(command, "payload", call);
+    if (!payload.ok()) {
+        return payload.error();
+    }
+    emit(*event, *payload != nullptr ? **payload : nlohmann::json(nullptr), target);
+    return nlohmann::json(nullptr);
+}
+
+void EventPlugin::emit(std::string_view event, const nlohmann::json& payload,
+                       const std::optional<std::string>& target) {
+    std::vector<Listener> reached;
+    {
+        const std::lock_guard lock(mutex_);
+        for (const auto& listener : listeners_) {
+            if (listener.event != event) {
+                continue;
+            }
+            if (!target || !listener.target || *listener.target == *target) {
+                reached.push_back(listener);
+            }
+        }
+    }
+    // Delivered outside the lock: a page's eval may run at once.
+    for (const auto& listener : reached) {
+        if (const auto window = state_.find_window(listener.window)) {
+            (void)emit_to_page(
+                *window, listener.handler,
+                {{"event", listener.event}, {"id", listener.id}, {"payload", payload}});
+        }
+    }
+}
+
+void EventPlugin::forget_window(WindowId window) {
+    const std::lock_guard lock(mutex_);
+    std::erase_if(listeners_, [&](const Listener& listener) { return listener.window == window; });
+}
+
+std::size_t EventPlugin::listener_count() const {
+    const std::lock_guard lock(mutex_);
+    return listeners_.size();
+}
+
+}  // namespace vemmel::detail

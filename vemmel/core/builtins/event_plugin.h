@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../backend.h"
+#include "vemmel/page_callback.h"
+#include "vemmel/plugin.h"
+
+namespace vemmel::detail {
+
+class AppState;
+
+// The built-in plug-in "event": pages listen for named events with a
+// callback, and pages and the shell emit them. A listener names a target
+// (a window label) or none; an event emitted to everyone reaches every
+// listener, one emitted to a window reaches the listeners without a target
+// and those whose target is that window.
+class EventPlugin : public Plugin {
+  public:
+    explicit EventPlugin(AppState& state) : state_(state) {}
+
+    std::string_view name() const override { return "event"; }
+    bool handle_command(std::string_view command, PageCommandCall& call) override;
+
+    // Emits from the shell; `target` nothing means every listener.
+    void emit(std::string_view event, const nlohmann::json& payload,
+              const std::optional<std::string>& target);
+    // A window's page is replaced: its callbacks are gone.
+    void forget_window(WindowId window);
+
+    std::size_t listener_count() const;
+
+  private:
+    struct Listener {
+        std::uint32_t id;
+        std::string event;
+        std::optional<std::string> target;
+        WindowId window;
+        CallbackId handler;
+    };
+
+    Result<nlohmann::json> listen(const PageCommandCall& call);
+    Result<nlohmann::json> unlisten(const PageCommandCall& call);
+    Result<nlohmann::json> emit_command(std::string_view command, const PageCommandCall& call,
+                                        bool with_target);
+
+    AppState& state_;
+    mutable std::mutex mutex_;
+    std::vector<Listener> listeners_;
+    std::uint32_t next_id_ = 1;
+};
+
+// Whether a page may use the text as an event name: letters, digits and
+// "-", "/", ":", "_", at least one of them.
+bool is_valid_event_name(std::string_view name);
+
+}  // namespace vemmel::detail

@@ -1,0 +1,21 @@
+#include "target_window.h"
+
+#include "../ipc/arguments.h"
+
+namespace vemmel::detail {
+
+Result<WebWindow> target_window(AppState& state, std::string_view command,
+                                const PageCommandCall& call) {
+    auto label = read_optional_text_argument(command, "label", call);
+    if (!label.ok()) {
+        return label.error();
+    }
+    const std::string& name = label->value_or(call.page().window_label);
+    auto window = state.find_window(name);
+    if (!window) {
+        return make_error("window not found: " + name);
+    }
+    return std::move(*window);
+}
+
+}  // namespace vemmel::detail

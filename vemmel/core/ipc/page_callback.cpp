@@ -1,0 +1,38 @@
+#include "vemmel/page_callback.h"
+
+#include "../app_state.h"
+#include "../builtins/builtin_plugins.h"
+#include "../builtins/event_plugin.h"
+
+namespace vemmel {
+
+std::string page_callback_script(CallbackId callback, const nlohmann::json& payload) {
+    using nlohmann::json;
+    const auto data = std::to_string(callback) + ":" +
+                      payload.dump(-1, ' ', false, json::error_handler_t::replace);
+    // ensure_ascii leaves no line separator or other non-ASCII byte that a
+    // script could read differently from JSON.
+    const auto literal = json(data).dump(-1, ' ', true, json::error_handler_t::replace);
+    return "document.dispatchEvent(new CustomEvent(\"vemmel:callback\",{detail:" + literal + "}));";
+}
+
+Status emit_to_page(const WebWindow& window, CallbackId callback, const nlohmann::json& payload) {
+    auto script = page_callback_script(callback, payload);
+    const auto app = window.app();
+    if (app.on_loop_thread()) {
+        return window.eval(script);
+    }
+    app.run_on_loop([window, script = std::move(script)] { (void)window.eval(script); });
+    return success();
+}
+
+void emit_event(const AppShell& app, std::string_view event, const nlohmann::json& payload) {
+    app.state().builtins().events().emit(event, payload, std::nullopt);
+}
+
+void emit_event_to(const AppShell& app, std::string_view target, std::string_view event,
+                   const nlohmann::json& payload) {
+    app.state().builtins().events().emit(event, payload, std::string(target));
+}
+
+}  // namespace vemmel

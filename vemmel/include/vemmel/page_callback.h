@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "vemmel/app_shell.h"
+#include "vemmel/result.h"
+
+namespace vemmel {
+
+// A page function's number, from window.__VEMMEL__.core.transformCallback.
+using CallbackId = std::uint32_t;
+
+// The script that calls the callback with the payload. The payload travels
+// as JSON text inside an ASCII string literal, and the page's core parses
+// it, so nothing in it can run as code.
+std::string page_callback_script(CallbackId callback, const nlohmann::json& payload);
+
+// Calls a callback of the window's top document with the payload, from any
+// thread. Callbacks of sub-frames are not reachable; a number that the top
+// document does not know is ignored there.
+Status emit_to_page(const WebWindow& window, CallbackId callback, const nlohmann::json& payload);
+
+// Emits an event of the built-in plug-in "event" from the shell: to every
+// listener, or to the listeners without a target and those of the window
+// labelled `target`. Each receives {event, id, payload}.
+void emit_event(const AppShell& app, std::string_view event, const nlohmann::json& payload);
+void emit_event_to(const AppShell& app, std::string_view target, std::string_view event,
+                   const nlohmann::json& payload);
+
+}  // namespace vemmel
