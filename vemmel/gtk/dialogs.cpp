@@ -57,8 +57,12 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
 bool GtkBackend::run_message_dialog(const MessageBoxRequest& request) {
     GtkWidget* dialog = make_message_dialog(request);
     hold_hot_keys(true);
+    ++modal_dialogs_;
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    --modal_dialogs_;
     hold_hot_keys(false);
+    // What waited comes after the handler that asked has returned.
+    post([this] { release_held_deliveries(); });
     gtk_widget_destroy(dialog);
     return response == GTK_RESPONSE_OK;
 }

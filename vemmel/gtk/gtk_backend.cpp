@@ -94,8 +94,30 @@ void GtkBackend::window_close_requested(NativeWindow& native) {
     if (events() == nullptr) {
         return;
     }
-    WindowEvent event = CloseRequest{};
-    events()->on_window_event(native.id, event);
+    deliver([this, id = native.id] {
+        // The window may have gone while the request waited.
+        if (events() == nullptr || !windows_.contains(id)) {
+            return;
+        }
+        WindowEvent event = CloseRequest{};
+        events()->on_window_event(id, event);
+    });
+}
+
+void GtkBackend::deliver(std::function<void()> delivery) {
+    if (modal_dialogs_ > 0) {
+        held_deliveries_.push_back(std::move(delivery));
+        return;
+    }
+    delivery();
+}
+
+void GtkBackend::release_held_deliveries() {
+    while (modal_dialogs_ == 0 && !held_deliveries_.empty()) {
+        auto delivery = std::move(held_deliveries_.front());
+        held_deliveries_.pop_front();
+        delivery();
+    }
 }
 
 void GtkBackend::window_destroyed(NativeWindow& native) {
@@ -128,7 +150,11 @@ void GtkBackend::page_load_changed(NativeWindow& native, WebKitLoadEvent load_ev
     }
     const char* uri = webkit_web_view_get_uri(native.web_view);
     info.url = uri != nullptr ? uri : "";
-    events()->on_page_load(native.id, info);
+    deliver([this, id = native.id, info = std::move(info)] {
+        if (events() != nullptr && windows_.contains(id)) {
+            events()->on_page_load(id, info);
+        }
+    });
 }
 
 void GtkBackend::window_state_changed(NativeWindow& native, GdkWindowState state) {

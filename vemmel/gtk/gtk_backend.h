@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +93,11 @@ class GtkBackend : public Backend {
 
     BackendEvents* event_sink() const { return events(); }
 
+    // Hands an event to the shell. While a modal dialog runs its own loop
+    // the event waits, and comes after the handler that opened the dialog
+    // has returned: that handler sees no other event meanwhile.
+    void deliver(std::function<void()> delivery);
+
     // --- tray, processes, native web view ---
     Status create_tray_icon(const TrayIconSpec& spec) override;
     void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
@@ -120,6 +126,9 @@ class GtkBackend : public Backend {
     WebKitWebContext* web_context(const WebViewSetup& setup);
 
     bool initialized_ = false;
+    int modal_dialogs_ = 0;
+    std::deque<std::function<void()>> held_deliveries_;
+    void release_held_deliveries();
     GMainLoop* loop_ = nullptr;
     int exit_code_ = 0;
     bool exit_requested_ = false;

@@ -110,7 +110,15 @@ void deliver(WebKitWebView* web_view, JSCValue* value,
     message.page_address = uri != nullptr ? uri : "";
     message.frame_address = string_property(value, "href");
     message.frame_origin = string_property(value, "origin");
-    events->on_page_message(link->window, std::move(message), std::move(sender));
+    GtkBackend& backend = *link->backend;
+    backend.deliver([&backend, window = link->window, message = std::move(message),
+                     sender = std::move(sender)]() mutable {
+        if (BackendEvents* sink = backend.event_sink()) {
+            sink->on_page_message(window, std::move(message), std::move(sender));
+        } else {
+            sender(make_error("the shell is not running"));
+        }
+    });
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,

@@ -18,16 +18,26 @@ void deliver_menu_choice(GtkBackend& backend, MenuId menu, std::string_view item
     if (backend.event_sink() == nullptr) {
         return;
     }
-    detail::at_boundary("menu choice",
-                        [&] { backend.event_sink()->on_menu_item_activated(menu, item); });
+    backend.deliver([&backend, menu, item = std::string(item)] {
+        detail::at_boundary("menu choice", [&] {
+            if (backend.event_sink() != nullptr) {
+                backend.event_sink()->on_menu_item_activated(menu, item);
+            }
+        });
+    });
 }
 
 void deliver_pointer_event(GtkBackend& backend, const TrayPointerEvent& event) {
     if (backend.event_sink() == nullptr) {
         return;
     }
-    detail::at_boundary("tray icon event",
-                        [&] { backend.event_sink()->on_tray_pointer_event(event); });
+    backend.deliver([&backend, event] {
+        detail::at_boundary("tray icon event", [&] {
+            if (backend.event_sink() != nullptr) {
+                backend.event_sink()->on_tray_pointer_event(event);
+            }
+        });
+    });
 }
 
 TrayPointerEvent click_event(std::string id, MouseButton button, MouseButtonState state,
