@@ -1,4 +1,5 @@
 #include "vemmel/product.h"
+#include "ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,7 +26,7 @@ bool is_identifier_list(std::string_view text) {
         return false;
     }
     return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.'; });
+                       [](char c) { return ascii::is_alnum(c) || c == '-' || c == '.'; });
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "vemmel/url.h"
+#include "ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,19 +8,11 @@
 namespace vemmel {
 namespace {
 
-std::string to_lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 bool is_scheme_char(char c, bool first) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalpha(u)) {
+    if (ascii::is_alpha(c)) {
         return true;
     }
-    return !first && (std::isdigit(u) || c == '+' || c == '-' || c == '.');
+    return !first && (ascii::is_digit(c) || c == '+' || c == '-' || c == '.');
 }
 
 bool is_special(std::string_view scheme) {
@@ -63,7 +56,7 @@ Status parse_authority(std::string_view authority, Url& url) {
     if (!is_valid_host(host)) {
         return make_error("invalid host in address");
     }
-    url.host = to_lower(host);
+    url.host = ascii::to_lower(host);
     if (!port_text.empty()) {
         unsigned value = 0;
         const auto [end, error] =
@@ -114,7 +107,7 @@ Result<Url> Url::parse(std::string_view text) {
     }
 
     Url url;
-    url.scheme = to_lower(text.substr(0, colon));
+    url.scheme = ascii::to_lower(text.substr(0, colon));
     std::string_view rest = text.substr(colon + 1);
 
     const auto hash = rest.find('#');

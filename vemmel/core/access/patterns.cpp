@@ -1,4 +1,5 @@
 #include "vemmel/patterns.h"
+#include "../ascii.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -218,14 +219,6 @@ bool component_matches(const ComponentPattern& pattern, std::string_view value) 
         [](int unit) { return unit < 0; });
 }
 
-std::string lower(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return result;
-}
-
 }  // namespace
 
 struct UrlPattern::Compiled {
@@ -248,7 +241,7 @@ Result<UrlPattern> UrlPattern::compile(std::string_view text) {
     if (separator == std::string_view::npos || separator == 0) {
         return fail("no scheme and host");
     }
-    const std::string scheme = lower(text.substr(0, separator));
+    const std::string scheme = ascii::to_lower(text.substr(0, separator));
     if (!std::all_of(scheme.begin(), scheme.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
                    c == '.';
@@ -316,7 +309,7 @@ Result<UrlPattern> UrlPattern::compile(std::string_view text) {
 
     auto compiled = std::make_shared<Compiled>();
     compiled->text = std::string(text);
-    const std::string host_text = lower(host);
+    const std::string host_text = ascii::to_lower(host);
     struct Part {
         ComponentPattern* target;
         std::string_view text;

@@ -1,4 +1,5 @@
 #include "content_type.h"
+#include "../ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -90,9 +91,7 @@ std::optional<std::string_view> content_type_of_extension(std::string_view path)
     if (dot == std::string_view::npos) {
         return std::nullopt;
     }
-    std::string extension(path.substr(dot + 1));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    const std::string extension = ascii::to_lower(path.substr(dot + 1));
     for (const auto& known : extensions) {
         if (known.name == extension) {
             return known.type;

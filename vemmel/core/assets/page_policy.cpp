@@ -1,18 +1,10 @@
 #include "page_policy.h"
+#include "../ascii.h"
 
 #include <vector>
 
 namespace vemmel {
 namespace {
-
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 std::string_view directive_name(std::string_view directive) {
     return directive.substr(0, directive.find_first_of(" \t"));
@@ -45,7 +37,7 @@ std::string policy_with_hashes(std::string_view policy, std::span<const PolicyHa
     std::vector<std::string> directives;
     while (!policy.empty()) {
         const auto end = policy.find(';');
-        const auto directive = trim(policy.substr(0, end));
+        const auto directive = ascii::trim(policy.substr(0, end));
         if (!directive.empty()) {
             directives.emplace_back(directive);
         }

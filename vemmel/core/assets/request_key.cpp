@@ -1,4 +1,5 @@
 #include "request_key.h"
+#include "../ascii.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,16 +8,7 @@
 #include "vemmel/query.h"
 
 namespace vemmel {
-namespace {
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Result<std::string> local_page_key(std::string_view address) {
     std::string_view path = address;
@@ -25,8 +17,8 @@ Result<std::string> local_page_key(std::string_view address) {
         const auto scheme = address.substr(0, scheme_end);
         auto rest = address.substr(scheme_end + 3);
         const auto authority_end = std::min(rest.find_first_of("/?#"), rest.size());
-        if (!equals_ignoring_ascii_case(scheme, local_scheme) ||
-            !equals_ignoring_ascii_case(rest.substr(0, authority_end), local_host)) {
+        if (!ascii::equals_ignoring_case(scheme, local_scheme) ||
+            !ascii::equals_ignoring_case(rest.substr(0, authority_end), local_host)) {
             return make_error("not an address of the local origin");
         }
         path = rest.substr(authority_end);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 
+#include "../ascii.h"
 #include "vemmel/hot_keys.h"
 
 namespace vemmel {
@@ -101,23 +102,6 @@ constexpr std::array<ModifierName, 11> modifier_names = {{
     {"cmd", Modifier::Super},
 }};
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 std::optional<Modifier> modifier_of(std::string_view name) {
     for (const auto& entry : modifier_names) {
         if (entry.name == name) {
@@ -133,7 +117,7 @@ bool is_number_in(std::string_view digits, int low, int high) {
     }
     int value = 0;
     for (const char c : digits) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
+        if (!ascii::is_digit(c)) {
             return false;
         }
         value = value * 10 + (c - '0');
@@ -143,29 +127,26 @@ bool is_number_in(std::string_view digits, int low, int high) {
 
 // `name` is in lower case.
 std::optional<std::string> code_of(std::string_view name) {
-    if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0]))) {
-        return "Key" + std::string(1, static_cast<char>(std::toupper(name[0])));
+    if (name.size() == 1 && ascii::is_alpha(name[0])) {
+        return "Key" + std::string(1, ascii::to_upper(name[0]));
     }
-    if (name.size() == 1 && std::isdigit(static_cast<unsigned char>(name[0]))) {
+    if (name.size() == 1 && ascii::is_digit(name[0])) {
         return "Digit" + std::string(name);
     }
-    if (name.size() == 4 && name.starts_with("key") &&
-        std::isalpha(static_cast<unsigned char>(name[3]))) {
-        return "Key" + std::string(1, static_cast<char>(std::toupper(name[3])));
+    if (name.size() == 4 && name.starts_with("key") && ascii::is_alpha(name[3])) {
+        return "Key" + std::string(1, ascii::to_upper(name[3]));
     }
-    if (name.size() == 6 && name.starts_with("digit") &&
-        std::isdigit(static_cast<unsigned char>(name[5]))) {
+    if (name.size() == 6 && name.starts_with("digit") && ascii::is_digit(name[5])) {
         return "Digit" + std::string(name.substr(5));
     }
-    if (name.size() == 7 && name.starts_with("numpad") &&
-        std::isdigit(static_cast<unsigned char>(name[6]))) {
+    if (name.size() == 7 && name.starts_with("numpad") && ascii::is_digit(name[6])) {
         return "Numpad" + std::string(name.substr(6));
     }
     if (name.starts_with("f") && is_number_in(name.substr(1), 1, 24)) {
         return "F" + std::string(name.substr(1));
     }
     for (const auto code : named_codes) {
-        if (lower(code) == name) {
+        if (ascii::to_lower(code) == name) {
             return std::string(code);
         }
     }
@@ -185,8 +166,8 @@ Result<HotKey> HotKey::parse(std::string_view text) {
     std::string_view rest = text;
     while (true) {
         const auto plus = rest.find('+');
-        const auto part = trim(rest.substr(0, plus));
-        const auto name = lower(part);
+        const auto part = ascii::trim(rest.substr(0, plus));
+        const auto name = ascii::to_lower(part);
         if (name.empty()) {
             return make_error("invalid hot key \"" + std::string(text) + "\": empty part");
         }
