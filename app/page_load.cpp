@@ -7,6 +7,7 @@
 #include "vemmel/fatal.h"
 #include "vemmel/global_shortcut.h"
 #include "vemmel/query.h"
+#include "vemmel/text.h"
 
 namespace velstrand {
 
@@ -22,15 +23,6 @@ constexpr std::string_view title_tips =
     " - Corvane游戏   |   小提示：1.F11键进入全屏/Esc键取消全屏. 2.Alt + A 为老板键. "
     "3.按Ctrl+R键刷新游戏.";
 
-std::string replace_all(std::string text, std::string_view pattern, std::string_view with) {
-    std::size_t at = 0;
-    while ((at = text.find(pattern, at)) != std::string::npos) {
-        text.replace(at, pattern.size(), with);
-        at += with.size();
-    }
-    return text;
-}
-
 void write_error_line(const std::string& text) {
     const std::string line = text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -42,7 +34,7 @@ void set_server_title(const vemmel::WebWindow& window, std::string_view query) {
         if (pair.name != server_name_pair) {
             continue;
         }
-        const auto server = replace_all(pair.value, "s", "");
+        const auto server = vemmel::replace_all(pair.value, "s", "");
         const auto old_title = vemmel::expect_ok(window.title());
         std::string title(title_prefix);
         title += server;

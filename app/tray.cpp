@@ -10,6 +10,7 @@
 #include "vemmel/fatal.h"
 #include "vemmel/image.h"
 #include "vemmel/process.h"
+#include "vemmel/text.h"
 
 namespace velstrand {
 
@@ -147,18 +148,7 @@ std::string official_site_url(const vemmel::AppShell& app) {
     const auto& windows = app.config().windows;
     const auto* first = vemmel::expect_present(
         windows.empty() ? std::nullopt : std::optional(&windows.front()), "window definition");
-    const std::string address = first->url.to_string();
-    constexpr std::string_view login_page = "client/login.php";
-    // Every occurrence of the original text, scanned once from the left.
-    std::string result;
-    std::size_t from = 0;
-    for (auto at = address.find(login_page); at != std::string::npos;
-         at = address.find(login_page, from)) {
-        result.append(address, from, at - from);
-        from = at + login_page.size();
-    }
-    result.append(address, from);
-    return result;
+    return vemmel::replace_all(first->url.to_string(), "client/login.php", "");
 }
 
 std::string service_page_url() {
