@@ -1,9 +1,13 @@
 #include "lib.h"
 
 #include "config.h"
+#include "embedded_pages.h"
+#include "grants.h"
 #include "page_load.h"
 #include "setup.h"
+#include "vemmel/access.h"
 #include "vemmel/fatal.h"
+#include "vemmel/permissions.h"
 #include "vemmel/plugins.h"
 #include "window_event.h"
 
@@ -26,8 +30,17 @@ bool command_shim(const vemmel::PageCommandCall& call) {
 }
 
 bool dispatch_page_command(vemmel::PageCommandCall call) {
-    (void)call;
-    return false;
+    constexpr std::string_view greet = "greet";
+    if (call.command() != greet) {
+        return false;
+    }
+    auto name = vemmel::read_string_argument(greet, "name", call);
+    if (name.ok()) {
+        call.reply().answer(std::string(*name));
+    } else {
+        call.reply().answer_error(name.error().text);
+    }
+    return true;
 }
 
 vemmel::Builder make_builder() {
@@ -46,8 +59,13 @@ vemmel::Builder make_builder() {
 vemmel::ShellContext make_context() {
     vemmel::ShellContext context;
     context.config = vemmel::expect_ok(make_shell_config());
+    context.assets = vemmel::embedded_assets(embedded_pages());
     context.product = vemmel::expect_ok(make_product_info());
     context.default_window_icon = default_window_icon();
+    auto catalogue = vemmel::shell_permission_catalogue();
+    auto grants = vemmel::expect_ok(make_grant_table());
+    context.authority =
+        std::make_shared<vemmel::AccessAuthority>(std::move(catalogue), std::move(grants));
     return context;
 }
 

@@ -1,10 +1,126 @@
 #include "page_load.h"
 
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "vemmel/fatal.h"
+#include "vemmel/global_shortcut.h"
+#include "vemmel/query.h"
+
 namespace velstrand {
 
+bool SET_UP_DONE = false;
+
+namespace {
+
+constexpr std::string_view game_page_marker = "is_client=1";
+constexpr std::string_view server_name_pair = "domain";
+constexpr std::string_view title_prefix = "双线";
+constexpr std::string_view title_after_server = "服 - ";
+constexpr std::string_view title_tips =
+    " - Corvane游戏   |   小提示：1.F11键进入全屏/Esc键取消全屏. 2.Alt + A 为老板键. "
+    "3.按Ctrl+R键刷新游戏.";
+
+std::string replace_all(std::string text, std::string_view pattern, std::string_view with) {
+    std::size_t at = 0;
+    while ((at = text.find(pattern, at)) != std::string::npos) {
+        text.replace(at, pattern.size(), with);
+        at += with.size();
+    }
+    return text;
+}
+
+void write_error_line(const std::string& text) {
+    const std::string line = text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+void set_server_title(const vemmel::WebWindow& window, std::string_view query) {
+    for (const auto& pair : vemmel::form_urlencoded_pairs(query)) {
+        if (pair.name != server_name_pair) {
+            continue;
+        }
+        const auto server = replace_all(pair.value, "s", "");
+        const auto old_title = vemmel::expect_ok(window.title());
+        std::string title(title_prefix);
+        title += server;
+        title += title_after_server;
+        title += old_title;
+        title += title_tips;
+        vemmel::expect_ok(window.set_title(title));
+        return;
+    }
+}
+
+void register_hot_keys(const vemmel::AppShell& app) {
+    auto builder = vemmel::GlobalShortcutBuilder().with_shortcuts({"escape", "f11", "alt+a"});
+    if (!builder.ok()) {
+        write_error_line(builder.error().text);
+        return;
+    }
+    auto plugin = std::move(builder).value().with_handler(hot_key_shim).build();
+    if (auto status = app.register_plugin(std::move(plugin)); !status.ok()) {
+        write_error_line(status.error().text);
+    }
+}
+
+void boss_key(const vemmel::AppShell& app) {
+    const auto window = vemmel::expect_present(app.get_window("main"), "window main");
+    if (window.is_visible().to_optional().value_or(false)) {
+        vemmel::expect_ok(window.hide());
+        return;
+    }
+    vemmel::expect_ok(window.show());
+    vemmel::expect_ok(window.set_focus());
+}
+
+}  // namespace
+
 void on_page_load(const vemmel::WebView& web_view, const vemmel::PageLoadInfo& info) {
-    (void)web_view;
-    (void)info;
+    const vemmel::WebWindow& window = web_view.window();
+    const auto query = vemmel::address_query(info.url).value_or("");
+
+    if (query.find(game_page_marker) == std::string_view::npos) {
+        vemmel::expect_ok(web_view.eval(context_menu_script));
+        return;
+    }
+
+    window.app().sleep_current_thread(std::chrono::seconds(1));
+    vemmel::expect_ok(window.set_maximizable(true));
+    vemmel::expect_ok(window.maximize());
+    vemmel::expect_ok(window.set_resizable(true));
+
+    if (SET_UP_DONE) {
+        return;
+    }
+    set_server_title(window, query);
+    register_hot_keys(window.app());
+    SET_UP_DONE = true;
+}
+
+void on_hot_key(const vemmel::AppShell& app, const vemmel::HotKey& key, std::uint32_t id,
+                vemmel::HotKeyState state) {
+    (void)id;
+    if (state == vemmel::HotKeyState::Released) {
+        return;
+    }
+    const auto window = vemmel::expect_present(app.get_window("main"), "window main");
+    const bool maximizable = window.is_maximizable().to_optional().value_or(false);
+    const bool target_fullscreen = !window.is_fullscreen().to_optional().value_or(false);
+
+    if (key.code == "F11" && maximizable) {
+        vemmel::expect_ok(window.set_fullscreen(target_fullscreen));
+    } else if (key.code == "Escape" && maximizable) {
+        vemmel::expect_ok(window.set_fullscreen(false));
+    } else if (key.code == "KeyA" && key.modifiers == vemmel::Modifiers{vemmel::Modifier::Alt}) {
+        boss_key(app);
+    }
+}
+
+void hot_key_shim(const vemmel::AppShell& app, const vemmel::HotKeyEvent& event) {
+    on_hot_key(app, event.key, event.id, event.state);
 }
 
 }  // namespace velstrand

@@ -4,7 +4,8 @@
 
 namespace velstrand {
 
-// Runs once when the windows exist: shows window "main".
+// Runs once when the windows exist: centres and shows window "main", then
+// creates the tray.
 vemmel::Status setup_app(vemmel::AppShell& app);
 
 }  // namespace velstrand

@@ -5,6 +5,8 @@
 
 namespace velstrand {
 
+// Asks before a window closes; any answer but "close the game" keeps the
+// window and hides it to the tray.
 void on_window_event(const vemmel::WebWindow& window, vemmel::WindowEvent& event);
 
 }  // namespace velstrand

@@ -96,6 +96,9 @@ TEST(Context, KeepsTheEngineProfileUnderTheIdentifier) {
     const auto identifier = make_context().config.identifier;
     EXPECT_TRUE(setup.data_directory.ends_with("/" + identifier)) << setup.data_directory;
     EXPECT_TRUE(setup.cache_directory.ends_with("/" + identifier)) << setup.cache_directory;
+    ASSERT_TRUE(setup.icon.has_value());
+    // Referenced in place, not copied.
+    EXPECT_EQ(setup.icon->rgba.data(), default_window_icon().rgba.data());
 }
 
 class RunDeathTest : public ::testing::Test {
@@ -106,7 +109,8 @@ class RunDeathTest : public ::testing::Test {
 TEST_F(RunDeathTest, EndsTheProcessWithTheLoopsExitCode) {
     for (const int code : {0, 5}) {
         auto backend = std::make_shared<MemoryBackend>();
-        backend->post([backend, code] { backend->request_exit(code); });
+        // A raw pointer: the queued task must not keep its own backend alive.
+        backend->post([raw = backend.get(), code] { raw->request_exit(code); });
         vemmel::testing::set_next_default_backend(backend);
         EXPECT_EXIT(run(), ::testing::ExitedWithCode(code), "");
         vemmel::testing::set_next_default_backend(nullptr);

@@ -36,7 +36,16 @@ std::optional<ImageView> AppShell::default_window_icon() const {
 }
 
 void AppShell::spawn(std::function<void()> task) const {
-    state_->background.spawn(std::move(task));
+    // The platform learns of pending work, so a loop that ends when idle
+    // waits for it.
+    state_->backend().background_task_started();
+    state_->background.spawn([state = state_, task = std::move(task)] {
+        struct Finished {
+            detail::AppState& state;
+            ~Finished() { state.backend().background_task_finished(); }
+        } finished{*state};
+        task();
+    });
 }
 
 void AppShell::run_on_loop(std::function<void()> task) const {
@@ -49,6 +58,10 @@ void AppShell::run_on_loop(std::function<void()> task) const {
 
 bool AppShell::on_loop_thread() const {
     return state_->backend().is_loop_thread();
+}
+
+void AppShell::sleep_current_thread(std::chrono::nanoseconds duration) const {
+    state_->backend().sleep_current_thread(duration);
 }
 
 Status WebWindow::show() const {
@@ -113,6 +126,17 @@ Status WebWindow::eval(std::string_view script) const {
 }
 Result<std::string> WebWindow::url() const {
     return state_->backend().url(id_);
+}
+
+Status WebWindow::with_webview(NativeWebViewCallback callback) const {
+    auto& backend = state_->backend();
+    if (backend.is_loop_thread()) {
+        return backend.with_webview(id_, callback);
+    }
+    backend.post([state = state_, id = id_, callback = std::move(callback)] {
+        (void)state->backend().with_webview(id, callback);
+    });
+    return success();
 }
 
 }  // namespace vemmel

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "debug_log.h"
+#include "vemmel/assets.h"
+#include "ipc/page_request.h"
+#include "ipc/router.h"
+#include "ipc/scripts.h"
 #include "vemmel/fatal.h"
 
 namespace vemmel::detail {
@@ -70,6 +75,12 @@ WebViewSetup AppState::webview_setup() const {
     setup.data_directory = xdg_folder("XDG_DATA_HOME", ".local/share") + "/" + identifier;
     setup.cache_directory = xdg_folder("XDG_CACHE_HOME", ".cache") + "/" + identifier;
     setup.trusted_certificate = context_.config.trusted_certificate;
+    setup.icon = context_.default_window_icon;
+    // The core bridge publishes the page-side global object that the
+    // plug-ins' scripts attach to, so it goes first.
+    if (context_.config.page_global_api) {
+        setup.user_scripts.emplace_back(core_bridge_script);
+    }
     for (const auto script : context_.page_scripts) {
         setup.user_scripts.emplace_back(script);
     }
@@ -77,6 +88,9 @@ WebViewSetup AppState::webview_setup() const {
 }
 
 void AppState::on_ready() {
+    if (context_.assets) {
+        context_.assets->on_setup();
+    }
     const auto setup = webview_setup();
     for (const auto& definition : context_.config.windows) {
         auto created = backend_->create_window(definition, setup);
@@ -136,6 +150,57 @@ void AppState::on_page_load(WindowId id, const PageLoadInfo& info) {
         fatal_stop(FatalKind::MissingValue, "a web view reported a page load without its window");
     }
     (*handler)(WebView(*window), info);
+}
+
+Result<LocalResponse> AppState::serve_local_page(std::string_view address) {
+    if (!context_.assets) {
+        return make_error("the application has no local pages");
+    }
+    return vemmel::serve_local_page(*context_.assets, address, context_.config.security_policy,
+                                    debug_log);
+}
+
+void AppState::on_menu_item_activated(MenuId menu, std::string_view item) {
+    if (const auto checked = tray.toggle_check(menu, item)) {
+        backend_->set_menu_item_checked(menu, item, *checked);
+    }
+    const auto app = handle();
+    const MenuChoice choice{std::string(item)};
+    for (const auto& listener : tray.menu_listeners()) {
+        listener(app, choice);
+    }
+}
+
+void AppState::on_tray_pointer_event(const TrayPointerEvent& event) {
+    if (const auto handler = tray.icon_handler(event.id)) {
+        handler(TrayIcon(handle(), event.id), event);
+    }
+}
+
+void AppState::on_page_message(WindowId id, IncomingPageMessage message, PageAnswerSender send) {
+    CommandReply reply(std::move(send));
+    auto window = find_window(id);
+    if (!window) {
+        reply.answer_error("the calling window is gone");
+        return;
+    }
+    auto request = parse_page_request(message.request);
+    if (!request.ok()) {
+        reply.answer_error(request.error().text);
+        return;
+    }
+    std::optional<SendingFrame> frame;
+    if (message.frame_address) {
+        frame = SendingFrame{*message.frame_address, message.frame_origin.value_or("null")};
+    }
+    const auto address = calling_address(message.page_address, frame);
+    PageMessage page_message{std::move(request->command), std::move(request->arguments),
+                             CallingPage{window->label(), window->label(),
+                                         classify_page(address, shell_registered_schemes)}};
+    const RouteTargets targets{[this](std::string_view name) { return find_plugin(name); },
+                               &command_dispatcher};
+    route_page_command(std::move(page_message), std::move(reply), context_.authority.get(),
+                       targets);
 }
 
 }  // namespace vemmel::detail

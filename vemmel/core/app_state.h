@@ -8,6 +8,7 @@
 
 #include "backend.h"
 #include "background_runtime.h"
+#include "tray/menu_state.h"
 #include "vemmel/builder.h"
 #include "vemmel/context.h"
 
@@ -47,9 +48,21 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
 
     void on_window_event(WindowId window, WindowEvent& event) override;
     void on_page_load(WindowId window, const PageLoadInfo& info) override;
+    // Embedded local pages, served from the context's asset provider.
+    Result<LocalResponse> serve_local_page(std::string_view address) override;
+    // Page commands: classify the caller, check access, route.
+    void on_page_message(WindowId window, IncomingPageMessage message,
+                         PageAnswerSender reply) override;
 
     // Folders for the engine's profile, named after the identifier.
     WebViewSetup webview_setup() const;
+
+    // --- tray ---
+    TrayRegistry tray;
+    // The menu layer: reverses a check item's mark, then delivers the choice
+    // to every menu listener.
+    void on_menu_item_activated(MenuId menu, std::string_view item) override;
+    void on_tray_pointer_event(const TrayPointerEvent& event) override;
 
   private:
     std::shared_ptr<Backend> backend_;

@@ -1,17 +1,27 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "assets/local_pages.h"
 #include "vemmel/config.h"
 #include "vemmel/dialogs.h"
 #include "vemmel/events.h"
 #include "vemmel/geometry.h"
+#include "vemmel/image.h"
+#include "vemmel/menu.h"
+#include "vemmel/native_webview.h"
+#include "vemmel/process.h"
+#include "vemmel/hot_keys.h"
+#include "vemmel/page_command.h"
 #include "vemmel/result.h"
+#include "vemmel/tray.h"
 
 namespace vemmel {
 
@@ -25,7 +35,21 @@ struct WebViewSetup {
     std::string data_directory;
     std::string cache_directory;
     std::optional<TrustedCertificate> trusted_certificate;
+    // The window's icon; the platform's own when absent.
+    std::optional<ImageView> icon;
 };
+
+// --- page commands -----------------------------------------------------------
+// A page command as the platform receives it from a web view.
+struct IncomingPageMessage {
+    std::string request;       // the page bridge's request text, unparsed
+    std::string page_address;  // the address the web view reports
+    // The frame that sent it, when the platform can tell it apart from the
+    // top document: its own address and serialised origin.
+    std::optional<std::string> frame_address;
+    std::optional<std::string> frame_origin;
+};
+// --- end page commands -------------------------------------------------------
 
 // Calls from the platform into the shell's core. All of them arrive on the
 // event-loop thread.
@@ -38,6 +62,33 @@ class BackendEvents {
     // Each time a web view starts loading content and when its navigation
     // has completed, with the view's address at that moment.
     virtual void on_page_load(WindowId window, const PageLoadInfo& info) = 0;
+
+    // --- embedded local pages ---
+    // A request of the local origin, by its full address. An error is
+    // answered to the page as a failed load.
+    virtual Result<LocalResponse> serve_local_page(std::string_view address) {
+        (void)address;
+        return make_error("not supported by this platform");
+    }
+    // --- end of embedded local pages ---
+    // --- tray ---
+    // The user chose an item of a menu shown with a tray icon.
+    virtual void on_menu_item_activated(MenuId menu, std::string_view item) {
+        (void)menu;
+        (void)item;
+    }
+    // A pointer event on a tray icon; `event.id` names the icon.
+    virtual void on_tray_pointer_event(const TrayPointerEvent& event) { (void)event; }
+    // --- page commands -------------------------------------------------------
+    // A page command from the window's web view. `reply` takes the answer,
+    // once, from any thread; the platform brings it back to the page.
+    virtual void on_page_message(WindowId window, IncomingPageMessage message,
+                                 PageAnswerSender reply) {
+        (void)window;
+        (void)message;
+        reply(make_error("page commands are not supported by this shell"));
+    }
+    // --- end page commands ---------------------------------------------------
 };
 
 // Everything native the shell drives. The GTK backend is the real one; the
@@ -93,6 +144,70 @@ class Backend {
     virtual bool run_message_dialog(const MessageBoxRequest& request) = 0;
     virtual void show_message_dialog(const MessageBoxRequest& request,
                                      std::function<void(bool)> on_answer) = 0;
+
+    // --- tray, menus, processes, native web view, background work ---
+    // Menu items and menus are portable data that a platform renders when a
+    // tray icon shows them; a platform may still refuse to make one.
+    virtual Status create_menu_item(const MenuItemSpec& item) {
+        (void)item;
+        return success();
+    }
+    virtual Status create_menu(const MenuSpec& menu) {
+        (void)menu;
+        return success();
+    }
+    // Shows a tray icon with its menu. Choices arrive through
+    // `on_menu_item_activated` without changing any check mark; pointer
+    // events through `on_tray_pointer_event`.
+    virtual Status create_tray_icon(const TrayIconSpec& spec) {
+        (void)spec;
+        return make_error("not supported by this platform");
+    }
+    // Renders a check mark that the menu layer has changed.
+    virtual void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) {
+        (void)menu;
+        (void)item;
+        (void)checked;
+    }
+    // Starts a program found on PATH with these arguments, without a shell
+    // and without waiting; the platform reaps it when it ends.
+    virtual Result<ChildProcess> start_process(std::string_view program,
+                                               const std::vector<std::string>& arguments) {
+        (void)program;
+        (void)arguments;
+        return make_error("not supported by this platform");
+    }
+    // Runs the callback at once with the window's native web view.
+    virtual Status with_webview(WindowId window, const NativeWebViewCallback& callback) {
+        (void)window;
+        (void)callback;
+        return make_error("not supported by this platform");
+    }
+    // A task of the background runtime starts or ends. Callable from any
+    // thread.
+    virtual void background_task_started() {}
+    virtual void background_task_finished() {}
+    // --- system-wide hot keys -------------------------------------------
+    // Grabs the key for the whole desktop. `on_event` runs on the event-loop
+    // thread: once when the key goes down (holding it gives no repeats) and
+    // once when it goes up. Fails when the key is already registered here or
+    // another program holds it.
+    virtual Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) {
+        (void)key;
+        (void)on_event;
+        return make_error("not supported by this platform");
+    }
+    // Gives the key back to the desktop.
+    virtual Status unregister_hot_key(const HotKey& key) {
+        (void)key;
+        return make_error("not supported by this platform");
+    }
+
+    // --- sleeping ---------------------------------------------------------
+    // Blocks the calling thread; callable from any thread.
+    virtual void sleep_current_thread(std::chrono::nanoseconds duration) {
+        std::this_thread::sleep_for(duration);
+    }
 
   protected:
     BackendEvents* events() const { return events_; }

@@ -58,7 +58,9 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
 
 bool GtkBackend::run_message_dialog(const MessageBoxRequest& request) {
     GtkWidget* dialog = make_message_dialog(request);
+    hold_hot_keys(true);
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    hold_hot_keys(false);
     gtk_widget_destroy(dialog);
     return response == GTK_RESPONSE_OK;
 }

@@ -1,5 +1,7 @@
 #include "gtk_backend.h"
 
+#include "tray.h"
+
 #include <cstdio>
 #include <exception>
 #include <utility>

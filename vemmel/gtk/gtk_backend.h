@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "../core/backend.h"
 #include "gobject_ptr.h"
@@ -14,6 +15,8 @@
 namespace vemmel::gtk {
 
 class GtkBackend;
+class NativeTrayIcon;
+class X11HotKeys;
 
 // One top-level window with its web view.
 struct NativeWindow {
@@ -28,6 +31,9 @@ struct NativeWindow {
     bool closable = true;
     bool fullscreen = false;
     Size logical_size;
+    // Maximising a window of fixed size lifts the fixed size: window managers
+    // refuse to maximise a window whose size hints pin its size.
+    bool fixed_size_lifted = false;
 };
 
 // The real platform: GTK 3 and WebKitGTK on X11.
@@ -70,6 +76,13 @@ class GtkBackend : public Backend {
     void show_message_dialog(const MessageBoxRequest& request,
                              std::function<void(bool)> on_answer) override;
 
+    // System-wide hot keys (hotkeys_x11.cpp).
+    Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) override;
+    Status unregister_hot_key(const HotKey& key) override;
+    // A modal dialog's nested loop must not run hot-key handlers; their
+    // events wait until it ends.
+    void hold_hot_keys(bool held);
+
     // GTK signal entry points.
     void window_close_requested(NativeWindow& native);
     void window_destroyed(NativeWindow& native);
@@ -77,6 +90,13 @@ class GtkBackend : public Backend {
     void window_state_changed(NativeWindow& native, GdkWindowState state);
 
     BackendEvents* event_sink() const { return events(); }
+
+    // --- tray, processes, native web view ---
+    Status create_tray_icon(const TrayIconSpec& spec) override;
+    void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
+    Result<ChildProcess> start_process(std::string_view program,
+                                       const std::vector<std::string>& arguments) override;
+    Status with_webview(WindowId window, const NativeWebViewCallback& callback) override;
 
   private:
     Result<NativeWindow*> find(WindowId window);
@@ -89,6 +109,10 @@ class GtkBackend : public Backend {
     GObjectPtr<WebKitWebContext> web_context_;
     std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
     WindowId next_id_ = 1;
+
+    // --- tray ---
+    std::vector<std::unique_ptr<NativeTrayIcon>> tray_icons_;
+    std::shared_ptr<X11HotKeys> hot_keys_;
 };
 
 }  // namespace vemmel::gtk

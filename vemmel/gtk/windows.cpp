@@ -1,10 +1,19 @@
 // Window and web-view operations of the GTK backend.
 #include <cmath>
 
+#include "frame_extents.h"
 #include "gtk_backend.h"
+#include "local_scheme.h"
+#include "page_channel.h"
+#include "vemmel/local_origin.h"
 
 namespace vemmel::gtk {
 namespace {
+
+// Whether the window manager may change the window's size.
+bool resizable_for_wm(const NativeWindow& native) {
+    return native.resizable || native.fixed_size_lifted;
+}
 
 // The window manager learns which actions it may offer from these functions;
 // GTK itself has no "maximisable" flag.
@@ -14,7 +23,7 @@ void apply_window_functions(NativeWindow& native) {
         return;
     }
     int functions = GDK_FUNC_MOVE;
-    if (native.resizable) {
+    if (resizable_for_wm(native)) {
         functions |= GDK_FUNC_RESIZE;
     }
     if (native.maximizable) {
@@ -61,13 +70,25 @@ double scale_of(const NativeWindow& native) {
 }
 
 void fix_size(NativeWindow& native) {
-    if (native.resizable) {
+    if (resizable_for_wm(native)) {
         gtk_widget_set_size_request(GTK_WIDGET(native.web_view), -1, -1);
     } else {
         // A non-resizable window takes the size its content asks for.
         gtk_widget_set_size_request(GTK_WIDGET(native.web_view), native.logical_size.width,
                                     native.logical_size.height);
     }
+}
+
+// A page of the embedded front end is opened on the local origin.
+std::string first_address(const WindowUrl& url) {
+    if (url.kind != WindowUrl::Kind::App) {
+        return url.url.to_string();
+    }
+    std::string_view path = url.app_path;
+    while (path.starts_with('/')) {
+        path.remove_prefix(1);
+    }
+    return std::string(local_origin) + "/" + std::string(path);
 }
 
 }  // namespace
@@ -82,6 +103,7 @@ WebKitWebContext* GtkBackend::web_context(const WebViewSetup& setup) {
         "base-cache-directory",
         setup.cache_directory.empty() ? nullptr : setup.cache_directory.c_str(), nullptr));
     web_context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    register_local_scheme(web_context_.get(), *this);
     if (setup.trusted_certificate) {
         g_autoptr(GError) error = nullptr;
         auto certificate = adopt(
@@ -98,10 +120,6 @@ WebKitWebContext* GtkBackend::web_context(const WebViewSetup& setup) {
 
 Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
                                            const WebViewSetup& setup) {
-    if (definition.url.kind == WindowUrl::Kind::App) {
-        return make_error("local pages are not served yet");
-    }
-
     if (definition.theme == Theme::Dark) {
         g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE,
                      nullptr);
@@ -145,6 +163,13 @@ Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
     gtk_window_set_keep_above(native->window, definition.always_on_top);
     gtk_window_set_keep_below(native->window, definition.always_on_bottom);
     gtk_window_set_skip_taskbar_hint(native->window, definition.skip_taskbar);
+    if (setup.icon) {
+        // The pixels are the binary's constant data; the pixbuf only refers to them.
+        auto icon = adopt(gdk_pixbuf_new_from_data(setup.icon->rgba.data(), GDK_COLORSPACE_RGB,
+                                                   TRUE, 8, setup.icon->width, setup.icon->height,
+                                                   setup.icon->width * 4, nullptr, nullptr));
+        gtk_window_set_icon(native->window, icon.get());
+    }
     if (definition.center) {
         gtk_window_set_position(native->window, GTK_WIN_POS_CENTER);
     }
@@ -171,7 +196,8 @@ Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
         gtk_widget_show(GTK_WIDGET(native->window));
     }
 
-    webkit_web_view_load_uri(native->web_view, definition.url.url.to_string().c_str());
+    install_page_channel(*native);
+    webkit_web_view_load_uri(native->web_view, first_address(definition.url).c_str());
 
     const WindowId id = native->id;
     windows_.emplace(id, std::move(native));
@@ -254,7 +280,10 @@ Status GtkBackend::set_resizable(WindowId window, bool resizable) {
         return native.error();
     }
     (*native)->resizable = resizable;
-    gtk_window_set_resizable((*native)->window, resizable);
+    if (resizable) {
+        (*native)->fixed_size_lifted = false;
+    }
+    gtk_window_set_resizable((*native)->window, resizable_for_wm(**native));
     fix_size(**native);
     apply_window_functions(**native);
     return success();
@@ -265,7 +294,20 @@ Status GtkBackend::maximize(WindowId window) {
     if (!native.ok()) {
         return native.error();
     }
-    gtk_window_maximize((*native)->window);
+    NativeWindow& state = **native;
+    if (!resizable_for_wm(state)) {
+        state.fixed_size_lifted = true;
+        gtk_window_set_resizable(state.window, TRUE);
+        fix_size(state);
+        // GTK sends its new hints later; the window manager must have them
+        // before it sees the request to maximise.
+        if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(state.window))) {
+            GdkGeometry no_limits{};
+            gdk_window_set_geometry_hints(gdk_window, &no_limits, static_cast<GdkWindowHints>(0));
+        }
+        apply_window_functions(state);
+    }
+    gtk_window_maximize(state.window);
     return success();
 }
 
@@ -344,6 +386,17 @@ Result<Size> GtkBackend::outer_size(WindowId window) {
     GdkRectangle frame;
     gdk_window_get_frame_extents(gdk_window, &frame);
     const double scale = scale_of(**native);
+    // A window not mapped yet has no frame; the window manager tells which
+    // one it will get.
+    if (!gtk_widget_get_mapped(GTK_WIDGET((*native)->window)) &&
+        gtk_window_get_decorated((*native)->window)) {
+        if (const auto extents = expected_frame_extents((*native)->window)) {
+            return Size{static_cast<std::int32_t>(gdk_window_get_width(gdk_window) * scale) +
+                            extents->left + extents->right,
+                        static_cast<std::int32_t>(gdk_window_get_height(gdk_window) * scale) +
+                            extents->top + extents->bottom};
+        }
+    }
     return Size{static_cast<std::int32_t>(frame.width * scale),
                 static_cast<std::int32_t>(frame.height * scale)};
 }

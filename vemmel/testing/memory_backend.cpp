@@ -87,6 +87,33 @@ void MemoryBackend::deliver_page_load(std::string_view label, std::string url,
     events()->on_page_load(id, PageLoadInfo{std::move(url), phase});
 }
 
+std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view label,
+                                                           std::string request,
+                                                           std::optional<Frame> frame) {
+    if (events() == nullptr) {
+        return make_error("the shell is not running");
+    }
+    const auto id = id_of(label);
+    IncomingPageMessage message;
+    message.request = std::move(request);
+    message.page_address = windows_.at(id).url;
+    if (frame) {
+        message.frame_address = std::move(frame->address);
+        message.frame_origin = std::move(frame->origin);
+    }
+    auto answer = std::make_shared<std::optional<PageAnswer>>();
+    events()->on_page_message(id, std::move(message),
+                              [answer](PageAnswer reply) { *answer = std::move(reply); });
+    return *answer;
+}
+
+std::optional<PageAnswer> MemoryBackend::invoke(std::string_view label, std::string_view command,
+                                                const nlohmann::json& args,
+                                                std::optional<Frame> frame) {
+    nlohmann::json request = {{"cmd", command}, {"args", args}};
+    return send_page_message(label, request.dump(), std::move(frame));
+}
+
 int MemoryBackend::run_loop(std::function<void()> on_ready) {
     {
         const std::lock_guard lock(mutex_);
@@ -98,12 +125,16 @@ int MemoryBackend::run_loop(std::function<void()> on_ready) {
     while (true) {
         std::function<void()> task;
         {
-            const std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             if (exit_code_) {
                 return *exit_code_;
             }
             if (queue_.empty()) {
-                return idle_exit_code;
+                if (pending_background_ == 0) {
+                    return idle_exit_code;
+                }
+                work_ready_.wait(lock);
+                continue;
             }
             task = std::move(queue_.front());
             queue_.pop_front();
@@ -118,6 +149,7 @@ void MemoryBackend::request_exit(int code) {
     if (!exit_code_) {
         exit_code_ = code;
     }
+    work_ready_.notify_all();
 }
 
 void MemoryBackend::post(std::function<void()> task) {
@@ -144,6 +176,7 @@ Result<WindowId> MemoryBackend::create_window(const WindowDefinition& definition
     window.fullscreen = definition.fullscreen;
     window.title = definition.title;
     window.url = definition.url.to_string();
+    window.position = window_position_on_create;
     window.inner_size = Size{static_cast<std::int32_t>(definition.width),
                              static_cast<std::int32_t>(definition.height)};
     const WindowId id = next_id_++;
@@ -317,6 +350,10 @@ void MemoryBackend::show_message_dialog(const MessageBoxRequest& request,
         const std::lock_guard lock(mutex_);
         operations_.push_back("show_message_dialog " + request.title);
         shown_dialogs_.push_back(request);
+        if (keep_dialogs_open_) {
+            open_dialogs_.push_back(std::move(on_answer));
+            return;
+        }
         if (!dialog_answers_.empty()) {
             answer = dialog_answers_.front();
             dialog_answers_.pop_front();
@@ -324,6 +361,243 @@ void MemoryBackend::show_message_dialog(const MessageBoxRequest& request,
     }
     // The user answers later, in a turn of the loop of its own.
     post([on_answer = std::move(on_answer), answer] { on_answer(answer); });
+}
+
+Result<LocalResponse> MemoryBackend::request_local_page(std::string_view address) {
+    if (events() == nullptr) {
+        return make_error("the shell is not running");
+    }
+    return events()->serve_local_page(address);
+}
+
+// --- tray, menus, processes, native web view, background work ---
+
+namespace {
+
+// The engine's web view as the in-memory platform has it: one object is both
+// the view and its page-audio interface.
+class MemoryNativeWebView : public NativeWebView, public PageAudio {
+  public:
+    using Record = std::function<Status(std::string_view, std::string_view)>;
+    MemoryNativeWebView(MemoryWindow& window, Record record)
+        : window_(window), record_(std::move(record)) {}
+
+    Result<PageAudio*> page_audio() override {
+        VEMMEL_TRY(record_("page_audio", window_.definition.label));
+        return static_cast<PageAudio*>(this);
+    }
+
+    Status set_muted(bool muted) override {
+        window_.mute_requests.push_back(muted);
+        VEMMEL_TRY(record_("set_muted", muted ? "true" : "false"));
+        window_.muted = muted;
+        return success();
+    }
+
+  private:
+    MemoryWindow& window_;
+    Record record_;
+};
+
+}  // namespace
+
+std::vector<MenuItemSpec> MemoryBackend::created_menu_items() const {
+    const std::lock_guard lock(mutex_);
+    return created_menu_items_;
+}
+
+std::vector<MenuSpec> MemoryBackend::created_menus() const {
+    const std::lock_guard lock(mutex_);
+    return created_menus_;
+}
+
+std::vector<TrayIconSpec> MemoryBackend::tray_icons() const {
+    const std::lock_guard lock(mutex_);
+    return tray_icons_;
+}
+
+void MemoryBackend::deliver_menu_choice(std::string_view item) {
+    MenuId menu = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        for (const auto& icon : tray_icons_) {
+            if (icon.menu) {
+                menu = icon.menu->id;
+            }
+        }
+    }
+    events()->on_menu_item_activated(menu, item);
+}
+
+void MemoryBackend::deliver_tray_event(const TrayPointerEvent& event) {
+    events()->on_tray_pointer_event(event);
+}
+
+std::vector<StartedProcess> MemoryBackend::started_processes() const {
+    const std::lock_guard lock(mutex_);
+    return started_processes_;
+}
+
+void MemoryBackend::keep_dialogs_open(bool keep) {
+    const std::lock_guard lock(mutex_);
+    keep_dialogs_open_ = keep;
+}
+
+std::size_t MemoryBackend::open_dialog_count() const {
+    const std::lock_guard lock(mutex_);
+    return open_dialogs_.size();
+}
+
+void MemoryBackend::close_open_dialogs(bool answer) {
+    std::vector<std::function<void(bool)>> closing;
+    {
+        const std::lock_guard lock(mutex_);
+        closing.swap(open_dialogs_);
+    }
+    for (auto& on_answer : closing) {
+        post([on_answer = std::move(on_answer), answer] { on_answer(answer); });
+    }
+}
+
+Status MemoryBackend::create_menu_item(const MenuItemSpec& item) {
+    VEMMEL_TRY(record("create_menu_item", item.id));
+    const std::lock_guard lock(mutex_);
+    created_menu_items_.push_back(item);
+    return success();
+}
+
+Status MemoryBackend::create_menu(const MenuSpec& menu) {
+    VEMMEL_TRY(record("create_menu", std::to_string(menu.items.size())));
+    const std::lock_guard lock(mutex_);
+    created_menus_.push_back(menu);
+    return success();
+}
+
+Status MemoryBackend::create_tray_icon(const TrayIconSpec& spec) {
+    VEMMEL_TRY(record("create_tray_icon", spec.id));
+    const std::lock_guard lock(mutex_);
+    tray_icons_.push_back(spec);
+    return success();
+}
+
+void MemoryBackend::set_menu_item_checked(MenuId menu, std::string_view item, bool checked) {
+    (void)menu;
+    (void)record("set_menu_item_checked", std::string(item) + (checked ? " true" : " false"));
+}
+
+Result<ChildProcess> MemoryBackend::start_process(std::string_view program,
+                                                  const std::vector<std::string>& arguments) {
+    std::string subject(program);
+    for (const auto& argument : arguments) {
+        subject += " " + argument;
+    }
+    VEMMEL_TRY(record("start_process", subject));
+    const std::lock_guard lock(mutex_);
+    started_processes_.push_back(StartedProcess{std::string(program), arguments});
+    return ChildProcess{next_pid_++};
+}
+
+Status MemoryBackend::with_webview(WindowId window, const NativeWebViewCallback& callback) {
+    auto found = find(window, "with_webview");
+    if (!found.ok()) {
+        return found.error();
+    }
+    MemoryNativeWebView web_view(**found,
+                                 [this](std::string_view operation, std::string_view subject) {
+                                     return record(operation, subject);
+                                 });
+    callback(web_view);
+    return success();
+}
+
+void MemoryBackend::background_task_started() {
+    const std::lock_guard lock(mutex_);
+    ++pending_background_;
+}
+
+void MemoryBackend::background_task_finished() {
+    const std::lock_guard lock(mutex_);
+    --pending_background_;
+    work_ready_.notify_all();
+}
+
+}  // namespace vemmel::testing
+
+namespace vemmel::testing {
+
+void MemoryBackend::take_hot_key(const HotKey& key) {
+    const std::lock_guard lock(mutex_);
+    taken_hot_keys_.push_back(key);
+}
+
+std::vector<std::string> MemoryBackend::hot_keys() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> keys;
+    for (const auto& [key, callback] : hot_keys_) {
+        keys.push_back(key.to_string());
+    }
+    return keys;
+}
+
+Status MemoryBackend::register_hot_key(const HotKey& key,
+                                       std::function<void(HotKeyState)> on_event) {
+    VEMMEL_TRY(record("register_hot_key", key.to_string()));
+    const std::lock_guard lock(mutex_);
+    if (std::find(taken_hot_keys_.begin(), taken_hot_keys_.end(), key) != taken_hot_keys_.end()) {
+        return make_error("key taken: " + key.to_string());
+    }
+    if (std::any_of(hot_keys_.begin(), hot_keys_.end(),
+                    [&](const auto& entry) { return entry.first == key; })) {
+        return make_error("key already registered: " + key.to_string());
+    }
+    hot_keys_.emplace_back(key, std::move(on_event));
+    return success();
+}
+
+Status MemoryBackend::unregister_hot_key(const HotKey& key) {
+    VEMMEL_TRY(record("unregister_hot_key", key.to_string()));
+    const std::lock_guard lock(mutex_);
+    const auto erased =
+        std::erase_if(hot_keys_, [&](const auto& entry) { return entry.first == key; });
+    if (erased == 0) {
+        return make_error("key not registered: " + key.to_string());
+    }
+    return success();
+}
+
+bool MemoryBackend::deliver_hot_key(const HotKey& key, HotKeyState state) {
+    std::function<void(HotKeyState)> callback;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = std::find_if(hot_keys_.begin(), hot_keys_.end(),
+                                        [&](const auto& entry) { return entry.first == key; });
+        if (found == hot_keys_.end()) {
+            return false;
+        }
+        callback = found->second;
+    }
+    callback(state);
+    return true;
+}
+
+bool MemoryBackend::press_hot_key(const HotKey& key) {
+    return deliver_hot_key(key, HotKeyState::Pressed);
+}
+
+bool MemoryBackend::release_hot_key(const HotKey& key) {
+    return deliver_hot_key(key, HotKeyState::Released);
+}
+
+void MemoryBackend::sleep_current_thread(std::chrono::nanoseconds duration) {
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(duration);
+    (void)record("sleep", std::to_string(milliseconds.count()) + "ms");
+    const std::lock_guard lock(mutex_);
+    sleeps_.push_back(duration);
+}
+
+std::vector<std::chrono::nanoseconds> MemoryBackend::sleeps() const {
+    const std::lock_guard lock(mutex_);
+    return sleeps_;
 }
 
 }  // namespace vemmel::testing

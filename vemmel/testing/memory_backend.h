@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -31,6 +33,16 @@ struct MemoryWindow {
     Size frame{16, 39};  // frame and title bar around the inner size
     std::optional<Monitor> monitor;
     std::vector<std::string> evaluated_scripts;
+    // Page audio as the web view was last told.
+    bool muted = false;
+    std::vector<bool> mute_requests;
+};
+
+// A process the platform was asked to start.
+struct StartedProcess {
+    std::string program;
+    std::vector<std::string> arguments;
+    bool operator==(const StartedProcess&) const = default;
 };
 
 // A deterministic platform for tests: it records every operation, can be
@@ -57,12 +69,34 @@ class MemoryBackend : public Backend {
 
     // The monitor a window is placed on unless it names its own.
     Monitor default_monitor{{0, 0}, {1366, 768}, 1.0};
+    // Where the platform puts a new window.
+    Position window_position_on_create;
 
     // Delivers an event to the shell as the platform would.
     void deliver_window_event(std::string_view label, WindowEvent& event);
     // Raises a close request and answers whether a handler vetoed it.
     bool request_close(std::string_view label);
     void deliver_page_load(std::string_view label, std::string url, PageLoadInfo::Phase phase);
+    // Asks the shell for a page of the local origin as a web view would.
+    Result<LocalResponse> request_local_page(std::string_view address);
+
+    // --- page commands -------------------------------------------------------
+    // A frame inside the window's page that sends a command itself.
+    struct Frame {
+        std::string address;
+        std::string origin;
+    };
+    // Sends a request text from the window's page (its current `url`) as
+    // the page's bridge would, and answers what the shell replied by the
+    // time it returned; nothing when it has not answered yet. Outside the
+    // loop, set the shell's events first (`set_events`).
+    std::optional<PageAnswer> send_page_message(std::string_view label, std::string request,
+                                                std::optional<Frame> frame = std::nullopt);
+    // The same with the bridge's encoding of a JSON-argument call.
+    std::optional<PageAnswer> invoke(std::string_view label, std::string_view command,
+                                     const nlohmann::json& args = nlohmann::json::object(),
+                                     std::optional<Frame> frame = std::nullopt);
+    // --- end page commands ---------------------------------------------------
 
     int run_loop(std::function<void()> on_ready) override;
     void request_exit(int code) override;
@@ -102,6 +136,48 @@ class MemoryBackend : public Backend {
     void show_message_dialog(const MessageBoxRequest& request,
                              std::function<void(bool)> on_answer) override;
 
+    // --- tray, menus, processes, native web view, background work ---
+    // Menu items, menus and tray icons as they were made, in order.
+    std::vector<MenuItemSpec> created_menu_items() const;
+    std::vector<MenuSpec> created_menus() const;
+    std::vector<TrayIconSpec> tray_icons() const;
+    // The user chooses an item of the last tray icon's menu; the id need not
+    // be one of its items.
+    void deliver_menu_choice(std::string_view item);
+    void deliver_tray_event(const TrayPointerEvent& event);
+    std::vector<StartedProcess> started_processes() const;
+    // Dialogs shown from other threads stay open until closed here.
+    void keep_dialogs_open(bool keep);
+    std::size_t open_dialog_count() const;
+    void close_open_dialogs(bool answer);
+
+    Status create_menu_item(const MenuItemSpec& item) override;
+    Status create_menu(const MenuSpec& menu) override;
+    Status create_tray_icon(const TrayIconSpec& spec) override;
+    void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
+    Result<ChildProcess> start_process(std::string_view program,
+                                       const std::vector<std::string>& arguments) override;
+    Status with_webview(WindowId window, const NativeWebViewCallback& callback) override;
+    // The loop does not end for want of work while background tasks run.
+    void background_task_started() override;
+    void background_task_finished() override;
+    // --- system-wide hot keys -------------------------------------------
+    // Keys another program holds: registering them fails with "key taken".
+    void take_hot_key(const HotKey& key);
+    // The keys registered now, as HotKey::to_string() texts, in order.
+    std::vector<std::string> hot_keys() const;
+    // Delivers a press or release of a registered key as the desktop would;
+    // false when the key is not registered.
+    bool press_hot_key(const HotKey& key);
+    bool release_hot_key(const HotKey& key);
+    Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) override;
+    Status unregister_hot_key(const HotKey& key) override;
+
+    // --- sleeping: a virtual clock ---------------------------------------
+    // Records the duration and returns at once.
+    void sleep_current_thread(std::chrono::nanoseconds duration) override;
+    std::vector<std::chrono::nanoseconds> sleeps() const;
+
   protected:
     // Records the operation; answers the injected error if it should fail.
     Status record(std::string_view operation, std::string_view subject);
@@ -120,6 +196,20 @@ class MemoryBackend : public Backend {
     std::deque<bool> dialog_answers_;
     std::vector<MessageBoxRequest> shown_dialogs_;
     WindowId next_id_ = 1;
+
+    // --- tray, menus, processes, native web view, background work ---
+    std::vector<MenuItemSpec> created_menu_items_;
+    std::vector<MenuSpec> created_menus_;
+    std::vector<TrayIconSpec> tray_icons_;
+    std::vector<StartedProcess> started_processes_;
+    long long next_pid_ = 1000;
+    int pending_background_ = 0;
+    bool keep_dialogs_open_ = false;
+    std::vector<std::function<void(bool)>> open_dialogs_;
+    bool deliver_hot_key(const HotKey& key, HotKeyState state);
+    std::vector<std::pair<HotKey, std::function<void(HotKeyState)>>> hot_keys_;
+    std::vector<HotKey> taken_hot_keys_;
+    std::vector<std::chrono::nanoseconds> sleeps_;
 };
 
 // The platform that the next `default_backend()` call of a test binary

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "vemmel/config.h"
 #include "vemmel/geometry.h"
 #include "vemmel/image.h"
+#include "vemmel/native_webview.h"
 #include "vemmel/product.h"
 #include "vemmel/result.h"
 
@@ -53,6 +55,9 @@ class AppShell {
     // Runs the task on the event-loop thread; at once when called there.
     void run_on_loop(std::function<void()> task) const;
     bool on_loop_thread() const;
+
+    // Blocks the calling thread for the duration.
+    void sleep_current_thread(std::chrono::nanoseconds duration) const;
 
     detail::AppState& state() const { return *state_; }
 
@@ -99,6 +104,10 @@ class WebWindow {
     Status eval(std::string_view script) const;
     // The address the web view shows now.
     Result<std::string> url() const;
+
+    // Runs the callback with the window's native web view on the event-loop
+    // thread: at once when called there, otherwise posted without waiting.
+    Status with_webview(NativeWebViewCallback callback) const;
 
   private:
     std::shared_ptr<detail::AppState> state_;

@@ -8,6 +8,7 @@
 namespace vemmel {
 
 class AppShell;
+class PageCommandCall;
 
 // A named extension of the shell. The shell initialises each registered
 // plug-in when it builds the application, on the start-up thread.
@@ -21,6 +22,15 @@ class Plugin {
     virtual Status setup(AppShell& app) {
         (void)app;
         return success();
+    }
+
+    // A page command addressed to this plug-in that passed the access check;
+    // `command` is the part after "|". Answers true when it has taken the
+    // call (and answers it, now or later); false leaves it unanswered.
+    virtual bool handle_command(std::string_view command, PageCommandCall& call) {
+        (void)command;
+        (void)call;
+        return false;
     }
 };
 

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what building, testing and the demo need on Debian 12.
+# Safe to run again: when every package is there it changes nothing.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config clang-format
+    libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libnotify-dev
+    libbrotli-dev brotli nlohmann-json3-dev libfmt-dev libx11-dev libxi-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # TLS for the web engine (reaching the game, and the stand-in site)
+    glib-networking
+    # the stand-in site's throw-away certificate, the icons' sources
+    openssl librsvg2-bin
+    # end-to-end tests and the demo: a virtual screen, a window manager,
+    # a private session bus, and the X11 tools the tests drive
+    xvfb xauth openbox dbus dbus-x11 at-spi2-core xdotool x11-utils wmctrl
+    python3 python3-gi python3-xlib gir1.2-glib-2.0
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if [[ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != installed ]]; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]} == 0)); then
+    echo "install-deps: everything is installed"
+    exit 0
+fi
+
+if ((EUID == 0)); then
+    as_root=()
+elif command -v sudo >/dev/null; then
+    as_root=(sudo)
+else
+    echo "install-deps: missing ${missing[*]}; run this as root or install sudo" >&2
+    exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

@@ -1,0 +1,218 @@
+// The GTK backend in-process on a private Xvfb: the native web view's mute,
+// starting processes, and the choice of tray protocol.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "../../vemmel/gtk/gtk_backend.h"
+#include "x_selection.h"
+
+namespace vemmel::gtk {
+namespace {
+
+// A display of its own for the whole suite.
+class XServer {
+  public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            // The server's chatter about displays in use is no test output.
+            freopen("/dev/null", "w", stderr);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty()) {
+            display_ = ":" + number;
+        }
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+class GtkBackendOnXvfb : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        server_ = new XServer();
+        if (!server_->display().empty()) {
+            setenv("DISPLAY", server_->display().c_str(), 1);
+            setenv("NO_AT_BRIDGE", "1", 1);
+            setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+            // No session bus: no StatusNotifier watcher can be reached.
+            setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velstrand-test-bus", 1);
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (server_->display().empty()) {
+            GTEST_SKIP() << "Xvfb is not available";
+        }
+    }
+
+    // Runs `body` inside the backend's loop, then ends the loop.
+    void in_loop(const std::function<void()>& body) {
+        backend.run_loop([&] {
+            body();
+            backend.request_exit(0);
+        });
+    }
+
+    static void spin_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            g_main_context_iteration(nullptr, FALSE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    static WebKitWebView* web_view_of_first_window() {
+        GList* toplevels = gtk_window_list_toplevels();
+        WebKitWebView* found = nullptr;
+        for (GList* entry = toplevels; entry != nullptr && found == nullptr; entry = entry->next) {
+            GtkWidget* child = gtk_bin_get_child(GTK_BIN(entry->data));
+            if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
+                found = WEBKIT_WEB_VIEW(child);
+            }
+        }
+        g_list_free(toplevels);
+        return found;
+    }
+
+    static WindowDefinition blank_window() {
+        WindowDefinition definition;
+        definition.label = "main";
+        definition.url = WindowUrl::from_text("about:blank");
+        definition.visible = false;
+        return definition;
+    }
+
+    static XServer* server_;
+    GtkBackend backend;
+};
+
+XServer* GtkBackendOnXvfb::server_ = nullptr;
+
+TEST_F(GtkBackendOnXvfb, MutesAndUnmutesThePageThroughTheEnginesOwnProperty) {
+    in_loop([&] {
+        auto window = backend.create_window(blank_window(), WebViewSetup{});
+        ASSERT_TRUE(window.ok()) << window.error().text;
+        WebKitWebView* web_view = web_view_of_first_window();
+        ASSERT_NE(web_view, nullptr);
+        for (const bool muted : {true, false}) {
+            const auto status = backend.with_webview(*window, [&](NativeWebView& native) {
+                auto audio = native.page_audio();
+                ASSERT_TRUE(audio.ok()) << audio.error().text;
+                EXPECT_TRUE((*audio)->set_muted(muted).ok());
+            });
+            EXPECT_TRUE(status.ok());
+            EXPECT_EQ(webkit_web_view_get_is_muted(web_view) != FALSE, muted);
+        }
+        EXPECT_FALSE(backend.with_webview(*window + 100, [](NativeWebView&) {}).ok());
+    });
+}
+
+TEST_F(GtkBackendOnXvfb, StartsAProgramFromPathWithItsArgumentVerbatimAndReapsIt) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("velstrand-process-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto log = folder / "arguments";
+    const auto marker = folder / "marker";
+    {
+        std::ofstream script(folder / "record-address");
+        script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << log.string() << "'\n";
+    }
+    std::filesystem::permissions(folder / "record-address", std::filesystem::perms::owner_all);
+    const std::string path = folder.string() + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+    // Text a shell would act on stays one plain argument.
+    const std::string argument = "https://h.example/?a=1&b=$(touch " + marker.string() + ");c d";
+
+    in_loop([&] {
+        auto child = backend.start_process("record-address", {argument});
+        ASSERT_TRUE(child.ok()) << child.error().text;
+        const auto proc = "/proc/" + std::to_string(child->pid);
+        // GLib reaps the child on the loop: its process entry goes away.
+        spin_until([&] { return !std::filesystem::exists(proc); });
+        EXPECT_FALSE(std::filesystem::exists(proc)) << "the child was not reaped";
+
+        EXPECT_FALSE(backend.start_process("velstrand-no-such-program", {"x"}).ok());
+    });
+    std::ifstream recorded(log);
+    std::stringstream text;
+    text << recorded.rdbuf();
+    EXPECT_EQ(text.str(), "1|" + argument);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    std::filesystem::remove_all(folder);
+}
+
+TrayIconSpec tray_spec() {
+    TrayIconSpec spec;
+    spec.id = "tray";
+    spec.tooltip = "Velstrand";
+    spec.icon = Image{32, 32, std::vector<std::uint8_t>(4096, 0x80)};
+    MenuSpec menu;
+    menu.id = 1;
+    menu.items = {{"quit", "退出", MenuItemKind::Plain, true, false, std::nullopt}};
+    spec.menu = menu;
+    spec.show_menu_on_left_click = false;
+    return spec;
+}
+
+TEST_F(GtkBackendOnXvfb, BuildsNoTrayIconWithoutAWatcherOrAnXEmbedTray) {
+    in_loop([&] {
+        const auto built = backend.create_tray_icon(tray_spec());
+        ASSERT_FALSE(built.ok());
+        EXPECT_NE(built.error().text.find("no notification area"), std::string::npos);
+    });
+}
+
+TEST_F(GtkBackendOnXvfb, FallsBackToAnXEmbedIconWhereATrayManagerOwnsTheSelection) {
+    // A tray manager of our own: only the selection matters for the choice.
+    const XSelectionOwner manager(server_->display(), "_NET_SYSTEM_TRAY_S0");
+    ASSERT_TRUE(manager.owns());
+    in_loop([&] {
+        const auto built = backend.create_tray_icon(tray_spec());
+        EXPECT_TRUE(built.ok()) << built.error().text;
+        backend.set_menu_item_checked(1, "quit", true);
+    });
+}
+
+}  // namespace
+}  // namespace vemmel::gtk

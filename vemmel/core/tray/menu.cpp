@@ -1,0 +1,86 @@
+#include "vemmel/menu.h"
+
+#include "../app_state.h"
+#include "menu_state.h"
+#include "on_loop.h"
+
+namespace vemmel {
+namespace {
+
+Result<std::shared_ptr<detail::MenuItemState>> make_item(const AppShell& app, MenuItemSpec spec) {
+    auto& backend = app.state().backend();
+    const auto made =
+        detail::call_on_loop<Status>(backend, [&] { return backend.create_menu_item(spec); });
+    if (!made.ok()) {
+        return made.error();
+    }
+    auto state = std::make_shared<detail::MenuItemState>();
+    state->spec = std::move(spec);
+    return state;
+}
+
+}  // namespace
+
+Result<MenuItem> MenuItem::with_id(const AppShell& app, std::string id, std::string text,
+                                   bool enabled, std::optional<std::string> accelerator) {
+    auto state = make_item(app, MenuItemSpec{std::move(id), std::move(text), MenuItemKind::Plain,
+                                             enabled, false, std::move(accelerator)});
+    if (!state.ok()) {
+        return state.error();
+    }
+    return MenuItem(std::move(state).value());
+}
+
+Result<MenuItem> MenuItem::check_with_id(const AppShell& app, std::string id, std::string text,
+                                         bool enabled, bool checked,
+                                         std::optional<std::string> accelerator) {
+    auto state = make_item(app, MenuItemSpec{std::move(id), std::move(text), MenuItemKind::Check,
+                                             enabled, checked, std::move(accelerator)});
+    if (!state.ok()) {
+        return state.error();
+    }
+    return MenuItem(std::move(state).value());
+}
+
+const std::string& MenuItem::id() const {
+    // The id never changes after the item is made.
+    return state_->spec.id;
+}
+
+MenuItemSpec MenuItem::spec() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->spec;
+}
+
+Result<Menu> Menu::with_items(const AppShell& app, std::vector<MenuItem> items) {
+    auto state = std::make_shared<detail::MenuState>();
+    state->id = app.state().tray.next_menu_id();
+    for (const auto& item : items) {
+        state->items.push_back(item.state());
+    }
+    Menu menu(std::move(state));
+    auto& backend = app.state().backend();
+    const auto spec = menu.spec();
+    const auto made =
+        detail::call_on_loop<Status>(backend, [&] { return backend.create_menu(spec); });
+    if (!made.ok()) {
+        return made.error();
+    }
+    return menu;
+}
+
+MenuId Menu::id() const {
+    return state_->id;
+}
+
+MenuSpec Menu::spec() const {
+    MenuSpec spec;
+    spec.id = state_->id;
+    for (const auto& item : state_->items) {
+        const std::lock_guard lock(item->mutex);
+        spec.items.push_back(item->spec);
+    }
+    return spec;
+}
+
+}  // namespace vemmel

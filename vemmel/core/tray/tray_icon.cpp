@@ -1,0 +1,57 @@
+#include "../app_state.h"
+#include "menu_state.h"
+#include "on_loop.h"
+#include "vemmel/tray.h"
+
+namespace vemmel {
+
+TrayIconBuilder::TrayIconBuilder(std::string id) {
+    spec_.id = std::move(id);
+}
+
+TrayIconBuilder& TrayIconBuilder::tooltip(std::string text) {
+    spec_.tooltip = std::move(text);
+    return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::icon(Image image) {
+    spec_.icon = std::move(image);
+    return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::menu(const Menu& menu) {
+    menu_ = menu;
+    return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::show_menu_on_left_click(bool show) {
+    spec_.show_menu_on_left_click = show;
+    return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::on_menu_event(MenuEventHandler handler) {
+    menu_handler_ = std::move(handler);
+    return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayIconEventHandler handler) {
+    icon_handler_ = std::move(handler);
+    return *this;
+}
+
+Result<TrayIcon> TrayIconBuilder::build(const AppShell& app) && {
+    if (menu_) {
+        spec_.menu = menu_->spec();
+    }
+    auto& backend = app.state().backend();
+    const auto shown =
+        detail::call_on_loop<Status>(backend, [&] { return backend.create_tray_icon(spec_); });
+    if (!shown.ok()) {
+        return shown.error();
+    }
+    app.state().tray.add(spec_.id, std::move(menu_), std::move(menu_handler_),
+                         std::move(icon_handler_));
+    return TrayIcon(app, spec_.id);
+}
+
+}  // namespace vemmel

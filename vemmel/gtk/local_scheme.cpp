@@ -1,0 +1,76 @@
+#include "local_scheme.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "gtk_backend.h"
+#include "vemmel/local_origin.h"
+
+namespace vemmel::gtk {
+namespace {
+
+using Body = std::vector<std::uint8_t>;
+
+Result<LocalResponse> answer_for(GtkBackend& backend, WebKitURISchemeRequest* request) {
+    BackendEvents* events = backend.event_sink();
+    if (events == nullptr) {
+        return make_error("the shell is not running");
+    }
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    return events->serve_local_page(uri != nullptr ? uri : "");
+}
+
+void finish(WebKitURISchemeRequest* request, LocalResponse response) {
+    // The stream reads the body where it is; GLib frees it with the stream.
+    auto* body = new Body(std::move(response.body));
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer data) { delete static_cast<Body*>(data); }, body);
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_autoptr(WebKitURISchemeResponse) answer =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(answer, response.content_type.c_str());
+    // Pages read the type from the headers (fetch), the engine from the
+    // response; both say the same.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
+    if (response.content_security_policy) {
+        soup_message_headers_append(headers, "Content-Security-Policy",
+                                    response.content_security_policy->c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(answer, headers);
+    webkit_uri_scheme_request_finish_with_response(request, answer);
+}
+
+void on_local_request(WebKitURISchemeRequest* request, gpointer data) {
+    Result<LocalResponse> answer = make_error("the local page failed");
+    // Nothing may unwind into WebKit; a failure becomes a failed load.
+    try {
+        answer = answer_for(*static_cast<GtkBackend*>(data), request);
+    } catch (const std::exception& error) {
+        answer = make_error(std::string("the local page failed: ") + error.what());
+    } catch (...) {
+    }
+    if (answer.ok()) {
+        finish(request, std::move(answer).value());
+        return;
+    }
+    g_autoptr(GError) error =
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, answer.error().text.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+}
+
+}  // namespace
+
+void register_local_scheme(WebKitWebContext* context, GtkBackend& backend) {
+    const std::string scheme(local_scheme);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_local_request, &backend,
+                                           nullptr);
+    // Local pages are a secure context and may fetch from their own origin.
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+}  // namespace vemmel::gtk

@@ -1,0 +1,46 @@
+// The engine's web view, handed to callbacks of the shell.
+#include <exception>
+
+#include "compat.h"
+#include "gtk_backend.h"
+
+namespace vemmel::gtk {
+namespace {
+
+class GtkNativeWebView : public NativeWebView, public PageAudio {
+  public:
+    explicit GtkNativeWebView(WebKitWebView* web_view) : web_view_(web_view) {}
+
+    Result<PageAudio*> page_audio() override {
+        if (!compat::has_page_mute) {
+            return make_error("this WebKitGTK has no page-audio mute");
+        }
+        return static_cast<PageAudio*>(this);
+    }
+
+    Status set_muted(bool muted) override {
+        compat::set_page_muted(web_view_, muted);
+        return success();
+    }
+
+  private:
+    WebKitWebView* web_view_;
+};
+
+}  // namespace
+
+Status GtkBackend::with_webview(WindowId window, const NativeWebViewCallback& callback) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return native.error();
+    }
+    GtkNativeWebView web_view((*native)->web_view);
+    try {
+        callback(web_view);
+    } catch (const std::exception& error) {
+        return make_error(std::string("web view callback failed: ") + error.what());
+    }
+    return success();
+}
+
+}  // namespace vemmel::gtk

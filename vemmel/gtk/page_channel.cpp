@@ -1,0 +1,165 @@
+#include "page_channel.h"
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vemmel::gtk {
+namespace {
+
+// Page scripts run in the main world; nothing they do reaches this one.
+constexpr const char* world_name = "vemmel-channel";
+constexpr const char* handler_name = "vemmelIpc";
+constexpr const char* link_key = "vemmel-page-channel";
+
+struct ChannelLink {
+    GtkBackend* backend = nullptr;
+    WindowId window = 0;
+};
+
+using LoopTask = std::function<void()>;
+
+gboolean run_loop_task(gpointer data) {
+    try {
+        (*static_cast<LoopTask*>(data))();
+    } catch (...) {
+        // An answer that cannot be delivered has nowhere else to go.
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void delete_loop_task(gpointer data) {
+    delete static_cast<LoopTask*>(data);
+}
+
+// WebKit objects are touched on the loop thread only; answers may come from
+// any thread.
+void on_loop(LoopTask task) {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_loop_task,
+                               new LoopTask(std::move(task)), delete_loop_task);
+}
+
+// One pending answer: the engine's reply object and the script context to
+// build the answer in. Answers once; released on the loop thread.
+class PendingReply {
+  public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)),
+          context_(JSC_CONTEXT(g_object_ref(context))) {}
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    ~PendingReply() {
+        on_loop([reply = reply_, context = context_] {
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        });
+    }
+
+    // Sends {"ok": value} or {"error": text} as one string; the page's core
+    // turns it into the promise's outcome.
+    static void send(const std::shared_ptr<PendingReply>& pending, const PageAnswer& answer) {
+        if (pending->sent_.exchange(true)) {
+            return;
+        }
+        auto envelope = nlohmann::json::object();
+        if (answer.ok()) {
+            envelope["ok"] = answer.value();
+        } else {
+            envelope["error"] = answer.error().text;
+        }
+        auto text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        on_loop([pending, text = std::move(text)] {
+            JSCValue* value = jsc_value_new_string(pending->context_, text.c_str());
+            webkit_script_message_reply_return_value(pending->reply_, value);
+            g_object_unref(value);
+        });
+    }
+
+  private:
+    WebKitScriptMessageReply* reply_;
+    JSCContext* context_;
+    std::atomic<bool> sent_{false};
+};
+
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+    g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
+    if (value == nullptr || !jsc_value_is_string(value)) {
+        return std::nullopt;
+    }
+    g_autofree char* text = jsc_value_to_string(value);
+    return std::string(text != nullptr ? text : "");
+}
+
+void deliver(WebKitWebView* web_view, JSCValue* value,
+             const std::shared_ptr<PendingReply>& pending) {
+    PageAnswerSender sender = [pending](PageAnswer answer) { PendingReply::send(pending, answer); };
+    auto* link = static_cast<ChannelLink*>(g_object_get_data(G_OBJECT(web_view), link_key));
+    BackendEvents* events = link != nullptr ? link->backend->event_sink() : nullptr;
+    if (events == nullptr) {
+        sender(make_error("the shell is not running"));
+        return;
+    }
+    auto request = jsc_value_is_object(value) ? string_property(value, "request") : std::nullopt;
+    if (!request) {
+        sender(make_error("malformed page command: not a message of the shell's relay"));
+        return;
+    }
+    IncomingPageMessage message;
+    message.request = std::move(*request);
+    const char* uri = webkit_web_view_get_uri(web_view);
+    message.page_address = uri != nullptr ? uri : "";
+    message.frame_address = string_property(value, "href");
+    message.frame_origin = string_property(value, "origin");
+    events->on_page_message(link->window, std::move(message), std::move(sender));
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+    std::shared_ptr<PendingReply> pending;
+    try {
+        pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+        deliver(WEBKIT_WEB_VIEW(data), value, pending);
+    } catch (const std::exception& error) {
+        if (pending) {
+            PendingReply::send(pending,
+                               make_error(std::string("page command failed: ") + error.what()));
+        } else {
+            webkit_script_message_reply_return_error_message(reply, "page command failed");
+        }
+    } catch (...) {
+        if (!pending) {
+            webkit_script_message_reply_return_error_message(reply, "page command failed");
+        }
+    }
+    // The answer may come later; the pending reply holds its own reference.
+    return TRUE;
+}
+
+void delete_link(gpointer data) {
+    delete static_cast<ChannelLink*>(data);
+}
+
+}  // namespace
+
+void install_page_channel(NativeWindow& native) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(native.web_view);
+    const std::string source(channel_relay_script);
+    WebKitUserScript* relay = webkit_user_script_new_for_world(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world_name, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, relay);
+    webkit_user_script_unref(relay);
+
+    g_object_set_data_full(G_OBJECT(native.web_view), link_key,
+                           new ChannelLink{native.backend, native.id}, delete_link);
+    // Tied to the web view: the handler goes when the view does.
+    g_signal_connect_object(content, "script-message-with-reply-received::vemmelIpc",
+                            G_CALLBACK(on_script_message), native.web_view, GConnectFlags{});
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler_name,
+                                                                           world_name);
+}
+
+}  // namespace vemmel::gtk

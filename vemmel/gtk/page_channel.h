@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "gtk_backend.h"
+
+namespace vemmel::gtk {
+
+// vemmel/js/channel.js, embedded at build time.
+extern const std::string_view channel_relay_script;
+
+// Gives the window's web view its page-command channel: the relay script in
+// the shell's isolated script world of every frame, and the message handler
+// that only that world can reach. Messages go to the backend's events with
+// the web view's address and the sending frame's own address and origin.
+void install_page_channel(NativeWindow& native);
+
+}  // namespace vemmel::gtk

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "../core/backend.h"
+
+// The GTK backend's tray icons: a StatusNotifierItem where a watcher is on
+// the session bus, an XEmbed icon where only an XEmbed system tray runs.
+namespace vemmel::gtk {
+
+class GtkBackend;
+
+// One shown tray icon; destroying it removes the icon.
+class NativeTrayIcon {
+  public:
+    virtual ~NativeTrayIcon() = default;
+    virtual MenuId menu_id() const = 0;
+    virtual void set_checked(std::string_view item, bool checked) = 0;
+};
+
+Result<std::unique_ptr<NativeTrayIcon>> make_status_notifier_icon(GtkBackend& backend,
+                                                                  const TrayIconSpec& spec);
+Result<std::unique_ptr<NativeTrayIcon>> make_xembed_icon(GtkBackend& backend,
+                                                         const TrayIconSpec& spec);
+
+// Hands an event to the shell on the event-loop thread; nothing thrown
+// crosses back into GLib.
+void deliver_menu_choice(GtkBackend& backend, MenuId menu, std::string_view item);
+void deliver_pointer_event(GtkBackend& backend, const TrayPointerEvent& event);
+TrayPointerEvent click_event(std::string id, MouseButton button, MouseButtonState state,
+                             Position position);
+
+// The menu a tray icon pops up itself: GTK menu items that report choices to
+// the shell and show the check marks that the shell sets.
+class PopupMenu {
+  public:
+    PopupMenu(GtkBackend& backend, const MenuSpec& menu);
+    ~PopupMenu();
+    PopupMenu(const PopupMenu&) = delete;
+    PopupMenu& operator=(const PopupMenu&) = delete;
+
+    GtkMenu* widget() const { return menu_; }
+    void set_checked(std::string_view item, bool checked);
+    // Opens the menu at the pointer of the current event, or else at this
+    // screen position.
+    void popup(Position at);
+
+    // GTK signal entry point.
+    void activated(GtkMenuItem* item);
+
+  private:
+    GtkBackend& backend_;
+    MenuId menu_id_;
+    GtkMenu* menu_ = nullptr;  // one reference held
+    std::map<GtkMenuItem*, std::string> ids_;
+};
+
+}  // namespace vemmel::gtk

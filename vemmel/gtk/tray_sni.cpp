@@ -1,0 +1,362 @@
+// The tray icon as a StatusNotifierItem on the session bus, with its menu
+// exported through libdbusmenu-glib.
+#include <libdbusmenu-glib/menuitem.h>
+#include <libdbusmenu-glib/server.h>
+#include <unistd.h>
+
+#include <exception>
+
+#include "../core/tray/status_notifier_data.h"
+#include "gtk_backend.h"
+#include "tray.h"
+
+namespace vemmel::gtk {
+namespace {
+
+constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
+constexpr const char* watcher_path = "/StatusNotifierWatcher";
+constexpr const char* item_interface = "org.kde.StatusNotifierItem";
+constexpr const char* item_path = "/StatusNotifierItem";
+constexpr const char* menu_path = "/MenuBar";
+constexpr const char* item_id_key = "vemmel-item-id";
+constexpr int bus_timeout_ms = 2000;
+
+constexpr const char* introspection_xml = R"xml(
+<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)xml";
+
+GVariant* empty_pixmaps() {
+    return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+}
+
+Result<bool> name_has_owner(GDBusConnection* connection, const char* name) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+        bus_timeout_ms, nullptr, &error);
+    if (reply == nullptr) {
+        return make_error(error->message);
+    }
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    return owned != FALSE;
+}
+
+Status request_name(GDBusConnection* connection, const std::string& name) {
+    g_autoptr(GError) error = nullptr;
+    // DBUS_NAME_FLAG_DO_NOT_QUEUE
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "RequestName", g_variant_new("(su)", name.c_str(), 4u), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, bus_timeout_ms, nullptr, &error);
+    if (reply == nullptr) {
+        return make_error(error->message);
+    }
+    guint answer = 0;
+    g_variant_get(reply, "(u)", &answer);
+    // 1: primary owner
+    if (answer != 1) {
+        return make_error("the bus name " + name + " is taken");
+    }
+    return success();
+}
+
+void release_name(GDBusConnection* connection, const std::string& name) {
+    g_dbus_connection_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus", "ReleaseName",
+                           g_variant_new("(s)", name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                           nullptr, nullptr, nullptr);
+}
+
+void on_registered(GObject* source, GAsyncResult* result, gpointer) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (reply == nullptr) {
+        g_warning("the StatusNotifier watcher refused the tray icon: %s", error->message);
+    }
+}
+
+class StatusNotifierIcon : public NativeTrayIcon {
+  public:
+    StatusNotifierIcon(GtkBackend& backend, const TrayIconSpec& spec,
+                       GObjectPtr<GDBusConnection> connection)
+        : backend_(backend), spec_(spec), connection_(std::move(connection)) {
+        if (spec_.icon) {
+            pixmap_ = detail::argb32_network_order(spec_.icon->view());
+        }
+        if (spec_.menu) {
+            popup_ = std::make_unique<PopupMenu>(backend, *spec_.menu);
+        }
+    }
+
+    ~StatusNotifierIcon() override {
+        if (watch_id_ != 0) {
+            g_bus_unwatch_name(watch_id_);
+        }
+        for (auto* item : items_) {
+            g_signal_handlers_disconnect_by_data(item, this);
+        }
+        if (object_id_ != 0) {
+            g_dbus_connection_unregister_object(connection_.get(), object_id_);
+        }
+        if (!bus_name_.empty()) {
+            release_name(connection_.get(), bus_name_);
+        }
+        if (node_ != nullptr) {
+            g_dbus_node_info_unref(node_);
+        }
+    }
+
+    Status start() {
+        g_autoptr(GError) error = nullptr;
+        node_ = g_dbus_node_info_new_for_xml(introspection_xml, &error);
+        if (node_ == nullptr) {
+            return make_error(error->message);
+        }
+        static const GDBusInterfaceVTable vtable{
+            &StatusNotifierIcon::on_method_call, &StatusNotifierIcon::on_get_property, nullptr, {}};
+        object_id_ = g_dbus_connection_register_object(
+            connection_.get(), item_path, node_->interfaces[0], &vtable, this, nullptr, &error);
+        if (object_id_ == 0) {
+            return make_error(error->message);
+        }
+        if (spec_.menu) {
+            export_menu(*spec_.menu);
+        }
+        static int serial = 0;
+        bus_name_ = detail::status_notifier_bus_name(static_cast<long long>(getpid()), ++serial);
+        if (auto status = request_name(connection_.get(), bus_name_); !status.ok()) {
+            bus_name_.clear();
+            return status;
+        }
+        // Registers now and again whenever a watcher appears later.
+        watch_id_ = g_bus_watch_name_on_connection(
+            connection_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+            &StatusNotifierIcon::on_watcher_appeared, nullptr, this, nullptr);
+        return success();
+    }
+
+    MenuId menu_id() const override { return spec_.menu ? spec_.menu->id : 0; }
+
+    void set_checked(std::string_view item, bool checked) override {
+        for (auto* entry : items_) {
+            const auto* id =
+                static_cast<const char*>(g_object_get_data(G_OBJECT(entry), item_id_key));
+            if (id != nullptr && item == id) {
+                dbusmenu_menuitem_property_set_int(entry, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                                                   checked
+                                                       ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
+                                                       : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+            }
+        }
+        if (popup_) {
+            popup_->set_checked(item, checked);
+        }
+    }
+
+  private:
+    void export_menu(const MenuSpec& menu) {
+        server_ = adopt(dbusmenu_server_new(menu_path));
+        root_ = adopt(dbusmenu_menuitem_new());
+        for (const auto& entry : detail::dbusmenu_layout(menu)) {
+            DbusmenuMenuitem* item = dbusmenu_menuitem_new_with_id(entry.id);
+            dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, entry.label.c_str());
+            dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED,
+                                                entry.enabled);
+            dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
+            if (entry.checkmark) {
+                dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
+                                               DBUSMENU_MENUITEM_TOGGLE_CHECK);
+                dbusmenu_menuitem_property_set_int(item, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                                                   entry.toggle_state);
+            }
+            g_object_set_data_full(G_OBJECT(item), item_id_key, g_strdup(entry.item_id.c_str()),
+                                   g_free);
+            g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
+                             G_CALLBACK(&StatusNotifierIcon::on_item_activated), this);
+            dbusmenu_menuitem_child_append(root_.get(), item);
+            items_.push_back(item);
+            g_object_unref(item);  // the root holds it
+        }
+        dbusmenu_server_set_root(server_.get(), root_.get());
+    }
+
+    void register_with_watcher() {
+        g_dbus_connection_call(connection_.get(), watcher_name, watcher_path, watcher_name,
+                               "RegisterStatusNotifierItem",
+                               g_variant_new("(s)", bus_name_.c_str()), nullptr,
+                               G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_registered, nullptr);
+    }
+
+    GVariant* property(const char* name) const {
+        const std::string_view property(name);
+        if (property == "Category") {
+            return g_variant_new_string("ApplicationStatus");
+        }
+        if (property == "Id") {
+            return g_variant_new_string(spec_.id.c_str());
+        }
+        if (property == "Title") {
+            return g_variant_new_string(spec_.tooltip.c_str());
+        }
+        if (property == "Status") {
+            return g_variant_new_string("Active");
+        }
+        if (property == "WindowId") {
+            return g_variant_new_int32(0);
+        }
+        if (property == "IconPixmap") {
+            return pixmaps();
+        }
+        if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap") {
+            return empty_pixmaps();
+        }
+        if (property == "ToolTip") {
+            return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), spec_.tooltip.c_str(), "");
+        }
+        if (property == "ItemIsMenu") {
+            // The left click has an action of its own.
+            return g_variant_new_boolean(FALSE);
+        }
+        if (property == "Menu") {
+            return g_variant_new_object_path(spec_.menu ? menu_path : "/NO_DBUSMENU");
+        }
+        // IconName, IconThemePath, OverlayIconName, AttentionIconName
+        return g_variant_new_string("");
+    }
+
+    GVariant* pixmaps() const {
+        if (pixmap_.empty()) {
+            return empty_pixmaps();
+        }
+        GVariant* bytes =
+            g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap_.data(), pixmap_.size(), 1);
+        GVariant* entry = g_variant_new("(ii@ay)", spec_.icon->width, spec_.icon->height, bytes);
+        return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &entry, 1);
+    }
+
+    void method(const char* name, GVariant* parameters) {
+        const std::string_view method(name);
+        gint32 x = 0;
+        gint32 y = 0;
+        if (method != "Scroll") {
+            g_variant_get(parameters, "(ii)", &x, &y);
+        }
+        const Position at{x, y};
+        if (method == "Activate") {
+            click(MouseButton::Left, at);
+            if (spec_.show_menu_on_left_click && popup_) {
+                popup_->popup(at);
+            }
+        } else if (method == "SecondaryActivate") {
+            click(MouseButton::Middle, at);
+        } else if (method == "ContextMenu") {
+            if (popup_) {
+                popup_->popup(at);
+            }
+        }
+    }
+
+    void click(MouseButton button, Position at) {
+        deliver_pointer_event(backend_, click_event(spec_.id, button, MouseButtonState::Down, at));
+        deliver_pointer_event(backend_, click_event(spec_.id, button, MouseButtonState::Up, at));
+    }
+
+    static void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                               const gchar* method, GVariant* parameters,
+                               GDBusMethodInvocation* invocation, gpointer data) {
+        // Answer first: a handler may open a modal dialog.
+        g_variant_ref(parameters);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        try {
+            static_cast<StatusNotifierIcon*>(data)->method(method, parameters);
+        } catch (const std::exception& error) {
+            g_warning("tray icon method %s failed: %s", method, error.what());
+        }
+        g_variant_unref(parameters);
+    }
+
+    static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                     const gchar* name, GError**, gpointer data) {
+        return static_cast<StatusNotifierIcon*>(data)->property(name);
+    }
+
+    static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+        static_cast<StatusNotifierIcon*>(data)->register_with_watcher();
+    }
+
+    static void on_item_activated(DbusmenuMenuitem* item, guint, gpointer data) {
+        auto* self = static_cast<StatusNotifierIcon*>(data);
+        const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), item_id_key));
+        if (id != nullptr) {
+            deliver_menu_choice(self->backend_, self->menu_id(), id);
+        }
+    }
+
+    GtkBackend& backend_;
+    TrayIconSpec spec_;
+    GObjectPtr<GDBusConnection> connection_;
+    std::vector<std::uint8_t> pixmap_;
+    std::unique_ptr<PopupMenu> popup_;
+    GDBusNodeInfo* node_ = nullptr;
+    guint object_id_ = 0;
+    guint watch_id_ = 0;
+    std::string bus_name_;
+    GObjectPtr<DbusmenuServer> server_;
+    GObjectPtr<DbusmenuMenuitem> root_;
+    std::vector<DbusmenuMenuitem*> items_;  // held by the root
+};
+
+}  // namespace
+
+Result<std::unique_ptr<NativeTrayIcon>> make_status_notifier_icon(GtkBackend& backend,
+                                                                  const TrayIconSpec& spec) {
+    g_autoptr(GError) error = nullptr;
+    auto connection = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    if (!connection) {
+        return make_error(std::string("no session bus: ") + error->message);
+    }
+    const auto watched = name_has_owner(connection.get(), watcher_name);
+    if (!watched.ok()) {
+        return watched.error();
+    }
+    if (!*watched) {
+        return make_error("no StatusNotifier watcher on the session bus");
+    }
+    auto icon = std::make_unique<StatusNotifierIcon>(backend, spec, std::move(connection));
+    if (auto status = icon->start(); !status.ok()) {
+        return status.error();
+    }
+    return std::unique_ptr<NativeTrayIcon>(std::move(icon));
+}
+
+}  // namespace vemmel::gtk

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vemmel/result.h"
+
+namespace vemmel {
+
+class AppShell;
+
+namespace detail {
+struct MenuItemState;
+struct MenuState;
+}  // namespace detail
+
+enum class MenuItemKind { Plain, Check };
+
+// What one item shows: the portable description the platforms render.
+struct MenuItemSpec {
+    std::string id;
+    std::string text;
+    MenuItemKind kind = MenuItemKind::Plain;
+    bool enabled = true;
+    bool checked = false;  // check items only
+    std::optional<std::string> accelerator;
+
+    bool operator==(const MenuItemSpec&) const = default;
+};
+
+using MenuId = std::uint64_t;
+
+// A menu as the platforms render it: its items in display order.
+struct MenuSpec {
+    MenuId id = 0;
+    std::vector<MenuItemSpec> items;
+
+    bool operator==(const MenuSpec&) const = default;
+};
+
+// One menu item. A handle: copies refer to the same item, whose check mark
+// the menu layer keeps.
+class MenuItem {
+  public:
+    // A plain item.
+    static Result<MenuItem> with_id(const AppShell& app, std::string id, std::string text,
+                                    bool enabled, std::optional<std::string> accelerator);
+    // A check item whose mark the menu layer reverses on every choice.
+    static Result<MenuItem> check_with_id(const AppShell& app, std::string id, std::string text,
+                                          bool enabled, bool checked,
+                                          std::optional<std::string> accelerator);
+
+    const std::string& id() const;
+    // A copy of the item's description, with its current check mark.
+    MenuItemSpec spec() const;
+
+    const std::shared_ptr<detail::MenuItemState>& state() const { return state_; }
+
+  private:
+    explicit MenuItem(std::shared_ptr<detail::MenuItemState> state) : state_(std::move(state)) {}
+    std::shared_ptr<detail::MenuItemState> state_;
+};
+
+// A menu of items in the given order. A handle like MenuItem.
+class Menu {
+  public:
+    static Result<Menu> with_items(const AppShell& app, std::vector<MenuItem> items);
+
+    MenuId id() const;
+    MenuSpec spec() const;
+
+    const std::shared_ptr<detail::MenuState>& state() const { return state_; }
+
+  private:
+    explicit Menu(std::shared_ptr<detail::MenuState> state) : state_(std::move(state)) {}
+    std::shared_ptr<detail::MenuState> state_;
+};
+
+// A menu event: the id of the chosen item.
+struct MenuChoice {
+    std::string id;
+    bool operator==(const MenuChoice&) const = default;
+};
+
+}  // namespace vemmel
