@@ -14,6 +14,7 @@
 
 namespace vemmel::gtk {
 
+class DesktopNotifications;
 class GtkBackend;
 class NativeTrayIcon;
 class X11HotKeys;
@@ -98,6 +99,15 @@ class GtkBackend : public Backend {
                                        const std::vector<std::string>& arguments) override;
     Status with_webview(WindowId window, const NativeWebViewCallback& callback) override;
 
+    // --- page plug-ins: desktop notifications (notifications.cpp), file
+    // dialogs (file_dialogs.cpp) ---
+    void show_notification(const NotificationRequest& request,
+                           std::function<void(Result<std::uint32_t>)> on_shown) override;
+    void close_notification(std::uint32_t id) override;
+    void show_file_dialog(WindowId parent, const FileDialogRequest& request,
+                          std::function<void(Result<FileDialogAnswer>)> on_answer) override;
+    // --- end page plug-ins ---
+
   private:
     Result<NativeWindow*> find(WindowId window);
     WebKitWebContext* web_context(const WebViewSetup& setup);
@@ -113,6 +123,8 @@ class GtkBackend : public Backend {
     // --- tray ---
     std::vector<std::unique_ptr<NativeTrayIcon>> tray_icons_;
     std::shared_ptr<X11HotKeys> hot_keys_;
+    // --- page plug-ins ---
+    std::shared_ptr<DesktopNotifications> notifications_;
 };
 
 }  // namespace vemmel::gtk

@@ -86,7 +86,8 @@
         removeAllActive: () => invoke(command("remove_active")),
         createChannel: (channel) => invoke(command("create_channel"), { ...channel }),
         removeChannel: (id) => invoke(command("delete_channel"), { id }),
-        channels: () => invoke(command("list_channels")),
+        // Pages are not granted the listing of channels; a desktop has none.
+        channels: () => invoke(command("channels")),
         onNotificationReceived: (handler) => listen("notification", handler),
         onAction: (handler) => listen("actionPerformed", handler),
     });

@@ -1,4 +1,7 @@
 #include <charconv>
+#include <limits>
+
+#include "arguments.h"
 
 #include "vemmel/page_command.h"
 
@@ -69,3 +72,159 @@ Result<std::string_view> read_string_argument(std::string_view command, std::str
 }
 
 }  // namespace vemmel
+
+// --- named arguments of any type ---------------------------------------------
+namespace vemmel::detail {
+namespace {
+
+const nlohmann::json empty_object = nlohmann::json::object();
+
+const nlohmann::json* json_arguments(const PageCommandCall& call) {
+    return std::get_if<nlohmann::json>(&call.arguments());
+}
+
+}  // namespace
+
+ArgumentReader::ArgumentReader(std::string_view command, const PageCommandCall& call)
+    : command_(command), object_(json_arguments(call)) {}
+
+ArgumentReader::ArgumentReader(std::string command, const nlohmann::json* object,
+                               std::string outer_key)
+    : command_(std::move(command)), object_(object), outer_key_(std::move(outer_key)) {}
+
+Error ArgumentReader::invalid(std::string_view key, std::string_view reason) const {
+    const std::string_view named = outer_key_.empty() ? key : std::string_view(outer_key_);
+    return make_error("invalid args `" + std::string(named) + "` for command `" + command_ +
+                      "`: " + std::string(reason));
+}
+
+Error ArgumentReader::type_error(std::string_view key, const nlohmann::json& found,
+                                 std::string_view expected) const {
+    return invalid(key, "invalid type: " + kind_of(found) + ", expected " + std::string(expected));
+}
+
+Result<const nlohmann::json*> ArgumentReader::find(std::string_view key) const {
+    if (object_ == nullptr) {
+        return invalid(key, "command " + command_ + " expected a value for key " +
+                                std::string(key) + " but the IPC call used a bytes payload");
+    }
+    if (!object_->is_object()) {
+        return type_error(key, *object_, "a map");
+    }
+    const auto found = object_->find(key);
+    if (found == object_->end() || found->is_null()) {
+        return static_cast<const nlohmann::json*>(nullptr);
+    }
+    return &*found;
+}
+
+Result<std::string> ArgumentReader::string(std::string_view key) const {
+    auto value = optional_string(key);
+    if (!value.ok()) {
+        return value.error();
+    }
+    if (!*value) {
+        return invalid(key, "command " + command_ + " missing required key " + std::string(key));
+    }
+    return std::move(**value);
+}
+
+Result<std::optional<std::string>> ArgumentReader::optional_string(std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    if (*found == nullptr) {
+        return std::optional<std::string>{};
+    }
+    if (!(*found)->is_string()) {
+        return type_error(key, **found, "a string");
+    }
+    return std::optional<std::string>((*found)->get<std::string>());
+}
+
+Result<std::optional<bool>> ArgumentReader::optional_bool(std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    if (*found == nullptr) {
+        return std::optional<bool>{};
+    }
+    if (!(*found)->is_boolean()) {
+        return type_error(key, **found, "a boolean");
+    }
+    return std::optional<bool>((*found)->get<bool>());
+}
+
+Result<std::optional<std::int64_t>> ArgumentReader::optional_integer(std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    if (*found == nullptr) {
+        return std::optional<std::int64_t>{};
+    }
+    const auto& value = **found;
+    if (value.is_number_integer() &&
+        (value.is_number_unsigned()
+             ? value.get<std::uint64_t>() <=
+                   static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+             : true)) {
+        return std::optional<std::int64_t>(value.get<std::int64_t>());
+    }
+    return type_error(key, value, "an integer");
+}
+
+Result<std::optional<std::vector<std::string>>> ArgumentReader::optional_strings(
+    std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    if (*found == nullptr) {
+        return std::optional<std::vector<std::string>>{};
+    }
+    if (!(*found)->is_array()) {
+        return type_error(key, **found, "a sequence");
+    }
+    std::vector<std::string> texts;
+    for (const auto& item : **found) {
+        if (!item.is_string()) {
+            return type_error(key, item, "a string");
+        }
+        texts.push_back(item.get<std::string>());
+    }
+    return std::optional<std::vector<std::string>>(std::move(texts));
+}
+
+Result<nlohmann::json> ArgumentReader::optional_value(std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    return *found == nullptr ? nlohmann::json() : **found;
+}
+
+Result<ArgumentReader> ArgumentReader::optional_object(std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    const nlohmann::json* object = *found == nullptr ? &empty_object : *found;
+    if (!object->is_object()) {
+        return type_error(key, *object, "a map");
+    }
+    return ArgumentReader(command_, object, outer_key_.empty() ? std::string(key) : outer_key_);
+}
+
+Result<ArgumentReader> ArgumentReader::nested_object(std::string_view key,
+                                                     const nlohmann::json& value) const {
+    if (!value.is_object()) {
+        return type_error(key, value, "a map");
+    }
+    return ArgumentReader(command_, &value, outer_key_.empty() ? std::string(key) : outer_key_);
+}
+
+}  // namespace vemmel::detail
+// --- end of named arguments of any type --------------------------------------

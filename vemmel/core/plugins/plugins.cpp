@@ -1,12 +1,20 @@
 #include "vemmel/plugins.h"
 
-#include "named_plugin.h"
+#include "dialog_plugin.h"
+#include "notification_plugin.h"
+#include "shell_plugin.h"
 
 namespace vemmel::plugins {
 
-std::unique_ptr<Plugin> notification() { return std::make_unique<NamedPlugin>("notification"); }
+std::unique_ptr<Plugin> notification() {
+    return std::make_unique<NotificationPlugin>();
+}
 // Its presence makes the message-dialog service (vemmel/dialogs.h) available.
-std::unique_ptr<Plugin> dialog() { return std::make_unique<NamedPlugin>("dialog"); }
-std::unique_ptr<Plugin> shell() { return std::make_unique<NamedPlugin>("shell"); }
+std::unique_ptr<Plugin> dialog() {
+    return std::make_unique<DialogPlugin>();
+}
+std::unique_ptr<Plugin> shell() {
+    return std::make_unique<ShellPlugin>();
+}
 
 }  // namespace vemmel::plugins
