@@ -201,6 +201,27 @@ class PagePluginsTest(ClientTestCase):
         self.assertIn("did not show the notification", error)
         self.assertLess(time.monotonic() - started, 15)
 
+    # -- positioner -------------------------------------------------------------------
+
+    def test_move_window_puts_the_window_in_the_corners_of_its_monitor(self):
+        self.start()
+        screen_width, screen_height = 1366, 768
+        # The frame around the inside is a few pixels wide and a title bar high.
+        frame = 40
+        checks = {
+            "TopLeft": lambda x, y, w, h: x < frame and y < frame,
+            "BottomRight": lambda x, y, w, h: (screen_width - frame < x + w <= screen_width and
+                                               screen_height - frame < y + h <= screen_height),
+            "Center": lambda x, y, w, h: (abs(x + w / 2 - screen_width / 2) < frame and
+                                          abs(y + h / 2 - screen_height / 2) < frame),
+        }
+        for name, placed in checks.items():
+            with self.subTest(position=name):
+                self.run_step("const p = window.__VEMMEL__.positioner;"
+                              f"return await p.moveWindow(p.Position.{name});")
+                self.wait_for(lambda: placed(*self.x.geometry(self.window)),
+                              message=lambda: f"{name}: inside at {self.x.geometry(self.window)}")
+
     # -- shell ----------------------------------------------------------------------
 
     def click_new_window_link(self, address):

@@ -10,12 +10,14 @@
 
     function messageArgs(message, options) {
         const opts = typeof options === "string" ? { title: options } : options || {};
+        // Left out (undefined or null) means the dialog's default.
+        const text = (value) => (value === undefined || value === null ? null : String(value));
         return {
             message: String(message),
-            title: opts.title === undefined ? null : String(opts.title),
-            kind: opts.kind === undefined ? null : String(opts.kind),
-            okLabel: opts.okLabel === undefined ? null : String(opts.okLabel),
-            cancelLabel: opts.cancelLabel === undefined ? null : String(opts.cancelLabel),
+            title: text(opts.title),
+            kind: text(opts.kind),
+            okLabel: text(opts.okLabel),
+            cancelLabel: text(opts.cancelLabel),
         };
     }
 

@@ -21,6 +21,10 @@
                 payload[key] = opts[key];
             }
         }
+        // As a browser does, the page's body is shown as text whatever it is.
+        if (payload.body !== undefined && payload.body !== null) {
+            payload.body = String(payload.body);
+        }
         return payload;
     }
 
