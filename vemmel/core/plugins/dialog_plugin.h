@@ -30,8 +30,9 @@ Result<FileDialogRequest> read_file_dialog(std::string_view command, FileDialogR
 nlohmann::json file_dialog_answer(const FileDialogRequest& request, const FileDialogAnswer& chosen);
 
 // The plug-in "dialog": native message and file dialogs for the page; none
-// of them blocks the event loop. Its presence also makes the message-dialog
-// service available.
+// of them blocks the event loop. "message", "confirm" and "ask" answer
+// whether the OK (or Yes) button was chosen; closing the dialog answers
+// false. Its presence also makes the message-dialog service available.
 class DialogPlugin : public AttachedPlugin {
   public:
     DialogPlugin() : AttachedPlugin("dialog") {}
