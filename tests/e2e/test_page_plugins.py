@@ -177,6 +177,12 @@ class PagePluginsTest(ClientTestCase):
         self.assertEqual(call["summary"], "Title <b>1</b>")
         self.assertEqual(call["body"], "a &lt; b &amp; c &gt; d")
         self.assertEqual(call["app_name"], "Velstrand")
+        # The server's capabilities are asked once, before its first notification.
+        self.run_step("new Notification('Second', {body: '<i>'}); return 2;")
+        self.assertEqual(self.server.wait_for_notify(lambda c: c["summary"] == "Second")["body"],
+                         "&lt;i&gt;")
+        self.assertEqual([c["method"] for c in self.server.calls()],
+                         ["GetCapabilities", "Notify", "Notify"])
 
     def test_a_page_notification_keeps_its_body_for_a_server_without_markup(self):
         self.start(notification_capabilities=["body"])
