@@ -1,6 +1,11 @@
 #include "shell_open.h"
 
+// GCC 12 warns of a moved std::function inside std::regex's automaton as
+// maybe uninitialised when sanitizers instrument it; the library is fine.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 
 namespace vemmel::plugins {
