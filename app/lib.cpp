@@ -66,6 +66,10 @@ vemmel::ShellContext make_context() {
     auto grants = vemmel::expect_ok(make_grant_table());
     context.authority =
         std::make_shared<vemmel::AccessAuthority>(std::move(catalogue), std::move(grants));
+    context.page_scripts = {
+        vemmel::plugins::dialog_page_script, vemmel::plugins::global_shortcut_page_script,
+        vemmel::plugins::notification_page_script, vemmel::plugins::positioner_page_script,
+        vemmel::plugins::shell_page_script};
     return context;
 }
 

@@ -277,7 +277,9 @@ TEST_F(PageChannel, AnswersTheGamePageAndRefusesACrossOriginFrameTheGameHostsGra
               error(prefix + "command greet expected a value for key name but the IPC call used "
                              "a bytes payload"));
     // Granted and passed on: the registered dialog plug-in takes no commands yet.
-    EXPECT_EQ(top["message"], error("Command message not found"));
+    EXPECT_EQ(top["message"],
+              error("invalid args `message` for command `message`: invalid type: integer `5`, "
+                    "expected a string"));
     EXPECT_EQ(top["setSize"], error("Command plugin:window|set_size not allowed by ACL"));
     EXPECT_EQ(top["notFound"], error("Command Greet not found"));
     EXPECT_EQ(top["emptyName"], error("malformed page command: empty command name"));
@@ -288,7 +290,9 @@ TEST_F(PageChannel, AnswersTheGamePageAndRefusesACrossOriginFrameTheGameHostsGra
     ASSERT_EQ(reports.count("same-origin-frame"), 1u) << "the same-origin frame did not report";
     const auto& same = reports["same-origin-frame"];
     EXPECT_EQ(same["greet"], ok("世界"));
-    EXPECT_EQ(same["message"], error("Command message not found"));
+    EXPECT_EQ(same["message"],
+              error("invalid args `message` for command `message`: invalid type: integer `5`, "
+                    "expected a string"));
 
     ASSERT_EQ(reports.count("cross-origin-frame"), 1u) << "the cross-origin frame did not report";
     const auto& frame = reports["cross-origin-frame"];

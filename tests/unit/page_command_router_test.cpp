@@ -97,7 +97,9 @@ TEST_F(PageCommands, RouteEachKindOfCommandToItsAnswer) {
          "title"},
         {login, "plugin:nowhere|x", "Command plugin:nowhere|x not allowed by ACL"},
         {login, "plugin:global-shortcut|register", "plugin global-shortcut not found"},
-        {login, "plugin:positioner|move_window", "Command move_window not found"},
+        {login, "plugin:positioner|move_window",
+         "invalid args `position` for command `move_window`: command move_window missing "
+         "required key position"},
         {login, "plugin:window|set_size", "Command plugin:window|set_size not allowed by ACL"},
         {local, "plugin:shell|execute", "Command plugin:shell|execute not allowed by ACL"},
         {login, "plugin:global-shortcut|unregister_all",

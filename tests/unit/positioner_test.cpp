@@ -37,5 +37,38 @@ TEST(CenteredPosition, WrapsAround32BitsInsteadOfOverflowing) {
     EXPECT_EQ(position.y, 2);
 }
 
+TEST(PlacedPosition, PutsEdgesFlushWithTheMonitorAndCentresAsTheCentring) {
+    const Monitor monitor{{-1920, 10}, {1921, 1081}};
+    const Size outer{617, 470};
+    const auto centre = centered_position(monitor, outer);
+    struct Case {
+        WindowPlacement placement;
+        Position expected;
+    };
+    const Case cases[] = {
+        {WindowPlacement::TopLeft, {-1920, 10}},
+        {WindowPlacement::TopRight, {-616, 10}},
+        {WindowPlacement::BottomLeft, {-1920, 621}},
+        {WindowPlacement::BottomRight, {-616, 621}},
+        {WindowPlacement::TopCenter, {centre.x, 10}},
+        {WindowPlacement::BottomCenter, {centre.x, 621}},
+        {WindowPlacement::LeftCenter, {-1920, centre.y}},
+        {WindowPlacement::RightCenter, {-616, centre.y}},
+        {WindowPlacement::Center, centre},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(placed_position(monitor, outer, c.placement), c.expected)
+            << static_cast<int>(c.placement);
+    }
+}
+
+TEST(PlacedPosition, WrapsAround32BitsAtTheFarEdges) {
+    constexpr auto max = std::numeric_limits<std::int32_t>::max();
+    const Monitor monitor{{max, max}, {2, 2}};
+    EXPECT_EQ(placed_position(monitor, Size{0, 0}, WindowPlacement::BottomRight),
+              (Position{std::numeric_limits<std::int32_t>::min() + 1,
+                        std::numeric_limits<std::int32_t>::min() + 1}));
+}
+
 }  // namespace
 }  // namespace vemmel

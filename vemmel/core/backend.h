@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/local_pages.h"
+#include "plugins/requests.h"
 #include "vemmel/config.h"
 #include "vemmel/dialogs.h"
 #include "vemmel/events.h"
@@ -279,6 +280,25 @@ class Backend {
         return make_error("not supported by this platform");
     }
     // --- end built-in window and web-view queries --------------------------
+    // --- page plug-ins: desktop notifications and file dialogs ---------------
+    // Shows a desktop notification; `on_shown` gets the server's id for it,
+    // or an error (no notification server, say), on the event-loop thread.
+    virtual void show_notification(const NotificationRequest& request,
+                                   std::function<void(Result<std::uint32_t>)> on_shown) {
+        (void)request;
+        on_shown(make_error("not supported by this platform"));
+    }
+    // Takes a notification shown with that id off the desktop.
+    virtual void close_notification(std::uint32_t id) { (void)id; }
+    // Shows a file dialog over the window without waiting; `on_answer` gets
+    // the chosen paths (nothing when cancelled) on the event-loop thread.
+    virtual void show_file_dialog(WindowId parent, const FileDialogRequest& request,
+                                  std::function<void(Result<FileDialogAnswer>)> on_answer) {
+        (void)parent;
+        (void)request;
+        on_answer(make_error("not supported by this platform"));
+    }
+    // --- end page plug-ins ---------------------------------------------------
 
     // --- sleeping ---------------------------------------------------------
     // Blocks the calling thread; callable from any thread.

@@ -15,6 +15,7 @@
 
 namespace vemmel::gtk {
 
+class DesktopNotifications;
 class GtkBackend;
 class NativeTrayIcon;
 class X11HotKeys;
@@ -120,6 +121,14 @@ class GtkBackend : public Backend {
     Result<Position> webview_position(WindowId window) override;
     Result<Size> webview_size(WindowId window) override;
     Status toggle_devtools(WindowId window) override;
+    // --- page plug-ins: desktop notifications (notifications.cpp), file
+    // dialogs (file_dialogs.cpp) ---
+    void show_notification(const NotificationRequest& request,
+                           std::function<void(Result<std::uint32_t>)> on_shown) override;
+    void close_notification(std::uint32_t id) override;
+    void show_file_dialog(WindowId parent, const FileDialogRequest& request,
+                          std::function<void(Result<FileDialogAnswer>)> on_answer) override;
+    // --- end page plug-ins ---
 
   private:
     Result<NativeWindow*> find(WindowId window);
@@ -140,6 +149,8 @@ class GtkBackend : public Backend {
     // --- tray ---
     std::vector<std::unique_ptr<NativeTrayIcon>> tray_icons_;
     std::shared_ptr<X11HotKeys> hot_keys_;
+    // --- page plug-ins ---
+    std::shared_ptr<DesktopNotifications> notifications_;
 };
 
 }  // namespace vemmel::gtk

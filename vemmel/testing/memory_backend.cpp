@@ -685,4 +685,63 @@ std::vector<std::chrono::nanoseconds> MemoryBackend::sleeps() const {
     return sleeps_;
 }
 
+// --- page plug-ins: desktop notifications and file dialogs ---------------
+std::vector<NotificationRequest> MemoryBackend::notifications() const {
+    const std::lock_guard lock(mutex_);
+    return notifications_;
+}
+
+std::vector<std::uint32_t> MemoryBackend::closed_notifications() const {
+    const std::lock_guard lock(mutex_);
+    return closed_notifications_;
+}
+
+void MemoryBackend::show_notification(const NotificationRequest& request,
+                                      std::function<void(Result<std::uint32_t>)> on_shown) {
+    Result<std::uint32_t> answer = make_error("no notification server");
+    if (auto status = record("show_notification", request.title); status.ok()) {
+        const std::lock_guard lock(mutex_);
+        notifications_.push_back(request);
+        answer = static_cast<std::uint32_t>(notifications_.size());
+    } else {
+        answer = status.error();
+    }
+    post([on_shown = std::move(on_shown), answer = std::move(answer)] { on_shown(answer); });
+}
+
+void MemoryBackend::close_notification(std::uint32_t id) {
+    (void)record("close_notification", std::to_string(id));
+    const std::lock_guard lock(mutex_);
+    closed_notifications_.push_back(id);
+}
+
+void MemoryBackend::answer_file_dialogs(std::vector<FileDialogAnswer> answers) {
+    const std::lock_guard lock(mutex_);
+    file_dialog_answers_.insert(file_dialog_answers_.end(), answers.begin(), answers.end());
+}
+
+std::vector<FileDialogRequest> MemoryBackend::shown_file_dialogs() const {
+    const std::lock_guard lock(mutex_);
+    return shown_file_dialogs_;
+}
+
+void MemoryBackend::show_file_dialog(WindowId parent, const FileDialogRequest& request,
+                                     std::function<void(Result<FileDialogAnswer>)> on_answer) {
+    auto found = find(parent, "show_file_dialog");
+    if (!found.ok()) {
+        post([on_answer = std::move(on_answer), error = found.error()] { on_answer(error); });
+        return;
+    }
+    FileDialogAnswer answer;
+    {
+        const std::lock_guard lock(mutex_);
+        shown_file_dialogs_.push_back(request);
+        if (!file_dialog_answers_.empty()) {
+            answer = std::move(file_dialog_answers_.front());
+            file_dialog_answers_.pop_front();
+        }
+    }
+    post([on_answer = std::move(on_answer), answer = std::move(answer)] { on_answer(answer); });
+}
+
 }  // namespace vemmel::testing

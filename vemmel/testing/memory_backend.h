@@ -201,6 +201,20 @@ class MemoryBackend : public Backend {
     Result<Position> webview_position(WindowId window) override;
     Result<Size> webview_size(WindowId window) override;
     Status toggle_devtools(WindowId window) override;
+    // --- page plug-ins: desktop notifications and file dialogs -----------
+    // Notifications shown so far, in order; their ids count from 1. A failing
+    // "show_notification" answers an error, as a desktop without a server.
+    std::vector<NotificationRequest> notifications() const;
+    std::vector<std::uint32_t> closed_notifications() const;
+    void show_notification(const NotificationRequest& request,
+                           std::function<void(Result<std::uint32_t>)> on_shown) override;
+    void close_notification(std::uint32_t id) override;
+    // File dialogs take their answers from this list in order; when it is
+    // empty a dialog counts as cancelled. Answers arrive in a later turn.
+    void answer_file_dialogs(std::vector<FileDialogAnswer> answers);
+    std::vector<FileDialogRequest> shown_file_dialogs() const;
+    void show_file_dialog(WindowId parent, const FileDialogRequest& request,
+                          std::function<void(Result<FileDialogAnswer>)> on_answer) override;
 
     // --- sleeping: a virtual clock ---------------------------------------
     // Records the duration and returns at once.
@@ -239,6 +253,11 @@ class MemoryBackend : public Backend {
     std::vector<std::pair<HotKey, std::function<void(HotKeyState)>>> hot_keys_;
     std::vector<HotKey> taken_hot_keys_;
     std::vector<std::chrono::nanoseconds> sleeps_;
+    // --- page plug-ins ---
+    std::vector<NotificationRequest> notifications_;
+    std::vector<std::uint32_t> closed_notifications_;
+    std::deque<FileDialogAnswer> file_dialog_answers_;
+    std::vector<FileDialogRequest> shown_file_dialogs_;
 };
 
 // The platform that the next `default_backend()` call of a test binary

@@ -20,6 +20,8 @@ async function commonCalls() {
     mainWorldHandler: typeof (window.webkit && window.webkit.messageHandlers &&
                               window.webkit.messageHandlers.vemmelIpc),
     greet: await call('greet', {name: '世界'}),
-    message: await call('plugin:dialog|message', {message: 'hi'}),
+    // A granted plug-in command whose argument is refused: answered at once,
+    // without a dialog waiting for a user.
+    message: await call('plugin:dialog|message', {message: 5}),
   };
 }

@@ -9,30 +9,31 @@
 namespace vemmel::detail {
 namespace {
 
-Result<std::string> read_event_name(std::string_view command, const PageCommandCall& call) {
-    auto name = read_text_argument(command, "event", call);
+Result<std::string> read_event_name(const ArgumentReader& arguments) {
+    auto name = arguments.string("event");
     if (!name.ok()) {
         return name.error();
     }
     if (!is_valid_event_name(*name)) {
-        return invalid_argument(command, "event",
-                                "Event name must include only alphanumeric characters, `-`, "
-                                "`/`, `:` and `_`.");
+        return arguments.invalid("event",
+                                 "Event name must include only alphanumeric characters, `-`, "
+                                 "`/`, `:` and `_`.");
     }
     return name;
 }
 
 // A target is a window label, or {kind, label}; the kind "Any" (or no
 // target) stands for everyone.
-Result<std::optional<std::string>> read_target(std::string_view command,
-                                               const PageCommandCall& call, bool required) {
-    auto value = required ? read_json_argument(command, "target", call)
-                          : read_optional_json_argument(command, "target", call);
+Result<std::optional<std::string>> read_target(const ArgumentReader& arguments, bool required) {
+    auto value = arguments.optional_value("target");
     if (!value.ok()) {
         return value.error();
     }
-    const nlohmann::json* target = *value;
+    const nlohmann::json* target = value->is_null() ? nullptr : &*value;
     if (target == nullptr) {
+        if (required) {
+            return arguments.missing("target");
+        }
         return std::optional<std::string>();
     }
     if (target->is_string()) {
@@ -47,10 +48,9 @@ Result<std::optional<std::string>> read_target(std::string_view command,
         if (label != target->end() && label->is_string()) {
             return std::optional<std::string>(label->get<std::string>());
         }
-        return invalid_argument(command, "target", "a target names a kind \"Any\" or a label");
+        return arguments.invalid("target", "a target names a kind \"Any\" or a label");
     }
-    return invalid_argument(command, "target",
-                            "invalid type: " + json_kind(*target) + ", expected a target");
+    return arguments.type_error("target", *target, "a target");
 }
 
 }  // namespace
@@ -78,15 +78,16 @@ bool EventPlugin::handle_command(std::string_view command, PageCommandCall& call
 }
 
 Result<nlohmann::json> EventPlugin::listen(const PageCommandCall& call) {
-    auto event = read_event_name("listen", call);
+    const ArgumentReader arguments("listen", call);
+    auto event = read_event_name(arguments);
     if (!event.ok()) {
         return event.error();
     }
-    auto target = read_target("listen", call, false);
+    auto target = read_target(arguments, false);
     if (!target.ok()) {
         return target.error();
     }
-    auto handler = read_u32_argument("listen", "handler", call);
+    auto handler = arguments.u32("handler");
     if (!handler.ok()) {
         return handler.error();
     }
@@ -102,11 +103,12 @@ Result<nlohmann::json> EventPlugin::listen(const PageCommandCall& call) {
 }
 
 Result<nlohmann::json> EventPlugin::unlisten(const PageCommandCall& call) {
-    auto event = read_event_name("unlisten", call);
+    const ArgumentReader arguments("unlisten", call);
+    auto event = read_event_name(arguments);
     if (!event.ok()) {
         return event.error();
     }
-    auto id = read_u32_argument("unlisten", "eventId", call);
+    auto id = arguments.u32("eventId");
     if (!id.ok()) {
         return id.error();
     }
@@ -122,23 +124,24 @@ Result<nlohmann::json> EventPlugin::unlisten(const PageCommandCall& call) {
 
 Result<nlohmann::json> EventPlugin::emit_command(std::string_view command,
                                                  const PageCommandCall& call, bool with_target) {
+    const ArgumentReader arguments(command, call);
     std::optional<std::string> target;
     if (with_target) {
-        auto read = read_target(command, call, true);
+        auto read = read_target(arguments, true);
         if (!read.ok()) {
             return read.error();
         }
         target = std::move(read).value();
     }
-    auto event = read_event_name(command, call);
+    auto event = read_event_name(arguments);
     if (!event.ok()) {
         return event.error();
     }
-    auto payload = read_optional_json_argument(command, "payload", call);
+    auto payload = arguments.optional_value("payload");
     if (!payload.ok()) {
         return payload.error();
     }
-    emit(*event, *payload != nullptr ? **payload : nlohmann::json(nullptr), target);
+    emit(*event, *payload, target);
     return nlohmann::json(nullptr);
 }
 

@@ -17,7 +17,7 @@ using Json = nlohmann::json;
 
 template <typename F>
 Result<Json> with_path(std::string_view command, const PageCommandCall& call, F operation) {
-    auto path = read_text_argument(command, "path", call);
+    auto path = ArgumentReader(command, call).string("path");
     if (!path.ok()) {
         return path.error();
     }
@@ -26,7 +26,7 @@ Result<Json> with_path(std::string_view command, const PageCommandCall& call, F 
 
 template <typename F>
 Result<Json> with_paths(std::string_view command, const PageCommandCall& call, F operation) {
-    auto parts = read_text_list_argument(command, "paths", call);
+    auto parts = ArgumentReader(command, call).strings("paths");
     if (!parts.ok()) {
         return parts.error();
     }
@@ -74,11 +74,12 @@ class PathPlugin : public Plugin {
 
   private:
     static Result<Json> basename(const PageCommandCall& call) {
-        auto path = read_text_argument("basename", "path", call);
+        const ArgumentReader arguments("basename", call);
+        auto path = arguments.string("path");
         if (!path.ok()) {
             return path.error();
         }
-        auto extension = read_optional_text_argument("basename", "ext", call);
+        auto extension = arguments.optional_string("ext");
         if (!extension.ok()) {
             return extension.error();
         }
@@ -86,11 +87,12 @@ class PathPlugin : public Plugin {
     }
 
     Result<Json> resolve_directory(const PageCommandCall& call) const {
-        auto directory = read_u32_argument("resolve_directory", "directory", call);
+        const ArgumentReader arguments("resolve_directory", call);
+        auto directory = arguments.u32("directory");
         if (!directory.ok()) {
             return directory.error();
         }
-        auto path = read_optional_text_argument("resolve_directory", "path", call);
+        auto path = arguments.optional_string("path");
         if (!path.ok()) {
             return path.error();
         }

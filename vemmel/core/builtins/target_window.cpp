@@ -6,7 +6,7 @@ namespace vemmel::detail {
 
 Result<WebWindow> target_window(AppState& state, std::string_view command,
                                 const PageCommandCall& call) {
-    auto label = read_optional_text_argument(command, "label", call);
+    auto label = ArgumentReader(command, call).optional_string("label");
     if (!label.ok()) {
         return label.error();
     }

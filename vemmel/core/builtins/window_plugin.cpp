@@ -122,7 +122,7 @@ class WindowPlugin : public Plugin {
         };
         table["set_title"] = [](Backend& backend, const WebWindow& window,
                                 const PageCommandCall& call) -> Result<Json> {
-            auto title = read_text_argument("set_title", "title", call);
+            auto title = ArgumentReader("set_title", call).string("title");
             if (!title.ok()) {
                 return title.error();
             }
@@ -179,11 +179,12 @@ class WindowPlugin : public Plugin {
         };
         table["monitor_from_point"] = [](Backend& backend, const WebWindow&,
                                          const PageCommandCall& call) -> Result<Json> {
-            auto x = read_number_argument("monitor_from_point", "x", call);
+            const ArgumentReader arguments("monitor_from_point", call);
+            auto x = arguments.number("x");
             if (!x.ok()) {
                 return x.error();
             }
-            auto y = read_number_argument("monitor_from_point", "y", call);
+            auto y = arguments.number("y");
             if (!y.ok()) {
                 return y.error();
             }

@@ -115,7 +115,8 @@ struct PageKey {
 // The argument "shortcuts": a list of key texts, or one text.
 Result<std::vector<PageKey>> read_keys(std::string_view command, std::string_view argument,
                                        const PageCommandCall& call) {
-    auto value = read_json_argument(command, argument, call);
+    const ArgumentReader arguments(command, call);
+    auto value = arguments.value(argument);
     if (!value.ok()) {
         return value.error();
     }
@@ -123,7 +124,7 @@ Result<std::vector<PageKey>> read_keys(std::string_view command, std::string_vie
     if ((*value)->is_string()) {
         texts.push_back((*value)->get<std::string>());
     } else {
-        auto list = read_text_list_argument(command, argument, call);
+        auto list = arguments.strings(argument);
         if (!list.ok()) {
             return list.error();
         }
@@ -133,7 +134,7 @@ Result<std::vector<PageKey>> read_keys(std::string_view command, std::string_vie
     for (auto& text : texts) {
         auto key = HotKey::parse(text);
         if (!key.ok()) {
-            return invalid_argument(command, argument, key.error().text);
+            return arguments.invalid(argument, key.error().text);
         }
         keys.push_back(PageKey{std::move(text), std::move(key).value()});
     }
@@ -172,7 +173,7 @@ Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view
     if (!keys.ok()) {
         return keys.error();
     }
-    auto callback = read_u32_argument(command, "handler", call);
+    auto callback = ArgumentReader(command, call).u32("handler");
     if (!callback.ok()) {
         return callback.error();
     }

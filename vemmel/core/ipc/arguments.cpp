@@ -1,4 +1,5 @@
 #include <charconv>
+#include <limits>
 
 #include "arguments.h"
 
@@ -72,155 +73,223 @@ Result<std::string_view> read_string_argument(std::string_view command, std::str
 
 }  // namespace vemmel
 
-// --- typed readers -----------------------------------------------------------
-
+// --- named arguments of any type ---------------------------------------------
 namespace vemmel::detail {
-
-std::string json_kind(const nlohmann::json& value) {
-    return kind_of(value);
-}
-
-Error invalid_argument(std::string_view command, std::string_view key, std::string_view reason) {
-    return make_error("invalid args `" + std::string(key) + "` for command `" +
-                      std::string(command) + "`: " + std::string(reason));
-}
-
 namespace {
 
-// The call's arguments as a JSON value, or the byte-body error.
-Result<const nlohmann::json*> json_arguments(std::string_view command, std::string_view key,
-                                             const PageCommandCall& call) {
-    const auto* json = std::get_if<nlohmann::json>(&call.arguments());
-    if (json == nullptr) {
-        return invalid_argument(command, key,
-                                "command " + std::string(command) + " expected a value for key " +
-                                    std::string(key) + " but the IPC call used a bytes payload");
-    }
-    return json;
+const nlohmann::json empty_object = nlohmann::json::object();
+
+const nlohmann::json* json_arguments(const PageCommandCall& call) {
+    return std::get_if<nlohmann::json>(&call.arguments());
 }
 
 }  // namespace
 
-Result<const nlohmann::json*> read_json_argument(std::string_view command, std::string_view key,
-                                                 const PageCommandCall& call) {
-    auto json = json_arguments(command, key, call);
-    if (!json.ok()) {
-        return json.error();
-    }
-    if ((*json)->is_object()) {
-        if (const auto found = (*json)->find(key); found != (*json)->end()) {
-            return &*found;
-        }
-    }
-    return invalid_argument(
-        command, key,
-        "command " + std::string(command) + " missing required key " + std::string(key));
+ArgumentReader::ArgumentReader(std::string_view command, const PageCommandCall& call)
+    : command_(command), object_(json_arguments(call)) {}
+
+ArgumentReader::ArgumentReader(std::string command, const nlohmann::json* object,
+                               std::string outer_key)
+    : command_(std::move(command)), object_(object), outer_key_(std::move(outer_key)) {}
+
+Error ArgumentReader::invalid(std::string_view key, std::string_view reason) const {
+    const std::string_view named = outer_key_.empty() ? key : std::string_view(outer_key_);
+    return make_error("invalid args `" + std::string(named) + "` for command `" + command_ +
+                      "`: " + std::string(reason));
 }
 
-Result<const nlohmann::json*> read_optional_json_argument(std::string_view command,
-                                                          std::string_view key,
-                                                          const PageCommandCall& call) {
-    auto json = json_arguments(command, key, call);
-    if (!json.ok()) {
-        return json.error();
-    }
-    if ((*json)->is_object()) {
-        if (const auto found = (*json)->find(key); found != (*json)->end() && !found->is_null()) {
-            return &*found;
-        }
-    }
-    return static_cast<const nlohmann::json*>(nullptr);
+Error ArgumentReader::type_error(std::string_view key, const nlohmann::json& found,
+                                 std::string_view expected) const {
+    return invalid(key, "invalid type: " + kind_of(found) + ", expected " + std::string(expected));
 }
 
-Result<std::string> text_value(std::string_view command, std::string_view key,
-                               const nlohmann::json& value) {
-    if (!value.is_string()) {
-        return invalid_argument(command, key,
-                                "invalid type: " + kind_of(value) + ", expected a string");
+Result<const nlohmann::json*> ArgumentReader::find_given(std::string_view key) const {
+    if (object_ == nullptr) {
+        return invalid(key, "command " + command_ + " expected a value for key " +
+                                std::string(key) + " but the IPC call used a bytes payload");
     }
-    return value.get<std::string>();
+    // Arguments that are no object name no key at all.
+    if (!object_->is_object()) {
+        return static_cast<const nlohmann::json*>(nullptr);
+    }
+    const auto found = object_->find(key);
+    if (found == object_->end()) {
+        return static_cast<const nlohmann::json*>(nullptr);
+    }
+    return &*found;
 }
 
-Result<std::uint32_t> u32_value(std::string_view command, std::string_view key,
-                                const nlohmann::json& value) {
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= UINT32_MAX) {
-        return static_cast<std::uint32_t>(value.get<std::uint64_t>());
+Result<const nlohmann::json*> ArgumentReader::find(std::string_view key) const {
+    auto found = find_given(key);
+    if (found.ok() && *found != nullptr && (*found)->is_null()) {
+        return static_cast<const nlohmann::json*>(nullptr);
     }
-    if (value.is_number_integer()) {
-        return invalid_argument(command, key,
-                                "invalid value: " + kind_of(value) + ", expected u32");
-    }
-    return invalid_argument(command, key, "invalid type: " + kind_of(value) + ", expected u32");
+    return found;
 }
 
-Result<std::string> read_text_argument(std::string_view command, std::string_view key,
-                                       const PageCommandCall& call) {
-    auto value = read_json_argument(command, key, call);
-    if (!value.ok()) {
-        return value.error();
-    }
-    return text_value(command, key, **value);
+Error ArgumentReader::missing(std::string_view key) const {
+    return invalid(key, "command " + command_ + " missing required key " + std::string(key));
 }
 
-Result<std::optional<std::string>> read_optional_text_argument(std::string_view command,
-                                                               std::string_view key,
-                                                               const PageCommandCall& call) {
-    auto value = read_optional_json_argument(command, key, call);
-    if (!value.ok()) {
-        return value.error();
+Result<const nlohmann::json*> ArgumentReader::value(std::string_view key) const {
+    auto found = find_given(key);
+    if (!found.ok()) {
+        return found.error();
     }
-    if (*value == nullptr) {
-        return std::optional<std::string>();
+    if (*found == nullptr) {
+        return missing(key);
     }
-    auto text = text_value(command, key, **value);
-    if (!text.ok()) {
-        return text.error();
-    }
-    return std::optional<std::string>(std::move(text).value());
+    return *found;
 }
 
-Result<std::vector<std::string>> read_text_list_argument(std::string_view command,
-                                                         std::string_view key,
-                                                         const PageCommandCall& call) {
-    auto value = read_json_argument(command, key, call);
-    if (!value.ok()) {
-        return value.error();
+Result<std::string> ArgumentReader::string(std::string_view key) const {
+    auto found = value(key);
+    if (!found.ok()) {
+        return found.error();
     }
-    if (!(*value)->is_array()) {
-        return invalid_argument(command, key,
-                                "invalid type: " + kind_of(**value) + ", expected a sequence");
+    if (!(*found)->is_string()) {
+        return type_error(key, **found, "a string");
+    }
+    return (*found)->get<std::string>();
+}
+
+Result<std::vector<std::string>> ArgumentReader::strings(std::string_view key) const {
+    auto found = value(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    if ((*found)->is_null()) {
+        return type_error(key, **found, "a sequence");
+    }
+    auto texts = optional_strings(key);
+    if (!texts.ok()) {
+        return texts.error();
+    }
+    return std::move(**texts);
+}
+
+Result<std::uint32_t> ArgumentReader::u32(std::string_view key) const {
+    auto found = value(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    const auto& number = **found;
+    if (number.is_number_unsigned() && number.get<std::uint64_t>() <= UINT32_MAX) {
+        return static_cast<std::uint32_t>(number.get<std::uint64_t>());
+    }
+    if (number.is_number_integer()) {
+        return invalid(key, "invalid value: " + kind_of(number) + ", expected u32");
+    }
+    return type_error(key, number, "u32");
+}
+
+Result<double> ArgumentReader::number(std::string_view key) const {
+    auto found = value(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    if (!(*found)->is_number()) {
+        return type_error(key, **found, "f64");
+    }
+    return (*found)->get<double>();
+}
+
+Result<std::optional<std::string>> ArgumentReader::optional_string(std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    if (*found == nullptr) {
+        return std::optional<std::string>{};
+    }
+    if (!(*found)->is_string()) {
+        return type_error(key, **found, "a string");
+    }
+    return std::optional<std::string>((*found)->get<std::string>());
+}
+
+Result<std::optional<bool>> ArgumentReader::optional_bool(std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    if (*found == nullptr) {
+        return std::optional<bool>{};
+    }
+    if (!(*found)->is_boolean()) {
+        return type_error(key, **found, "a boolean");
+    }
+    return std::optional<bool>((*found)->get<bool>());
+}
+
+Result<std::optional<std::int64_t>> ArgumentReader::optional_integer(std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    if (*found == nullptr) {
+        return std::optional<std::int64_t>{};
+    }
+    const auto& value = **found;
+    if (value.is_number_integer() &&
+        (value.is_number_unsigned()
+             ? value.get<std::uint64_t>() <=
+                   static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+             : true)) {
+        return std::optional<std::int64_t>(value.get<std::int64_t>());
+    }
+    return type_error(key, value, "an integer");
+}
+
+Result<std::optional<std::vector<std::string>>> ArgumentReader::optional_strings(
+    std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
+    }
+    if (*found == nullptr) {
+        return std::optional<std::vector<std::string>>{};
+    }
+    if (!(*found)->is_array()) {
+        return type_error(key, **found, "a sequence");
     }
     std::vector<std::string> texts;
-    for (const auto& item : **value) {
-        auto text = text_value(command, key, item);
-        if (!text.ok()) {
-            return text.error();
+    for (const auto& item : **found) {
+        if (!item.is_string()) {
+            return type_error(key, item, "a string");
         }
-        texts.push_back(std::move(text).value());
+        texts.push_back(item.get<std::string>());
     }
-    return texts;
+    return std::optional<std::vector<std::string>>(std::move(texts));
 }
 
-Result<std::uint32_t> read_u32_argument(std::string_view command, std::string_view key,
-                                        const PageCommandCall& call) {
-    auto value = read_json_argument(command, key, call);
-    if (!value.ok()) {
-        return value.error();
+Result<nlohmann::json> ArgumentReader::optional_value(std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
     }
-    return u32_value(command, key, **value);
+    return *found == nullptr ? nlohmann::json() : **found;
 }
 
-Result<double> read_number_argument(std::string_view command, std::string_view key,
-                                    const PageCommandCall& call) {
-    auto value = read_json_argument(command, key, call);
-    if (!value.ok()) {
-        return value.error();
+Result<ArgumentReader> ArgumentReader::optional_object(std::string_view key) const {
+    auto found = find(key);
+    if (!found.ok()) {
+        return found.error();
     }
-    if (!(*value)->is_number()) {
-        return invalid_argument(command, key,
-                                "invalid type: " + kind_of(**value) + ", expected f64");
+    const nlohmann::json* object = *found == nullptr ? &empty_object : *found;
+    if (!object->is_object()) {
+        return type_error(key, *object, "a map");
     }
-    return (*value)->get<double>();
+    return ArgumentReader(command_, object, outer_key_.empty() ? std::string(key) : outer_key_);
+}
+
+Result<ArgumentReader> ArgumentReader::nested_object(std::string_view key,
+                                                     const nlohmann::json& value) const {
+    if (!value.is_object()) {
+        return type_error(key, value, "a map");
+    }
+    return ArgumentReader(command_, &value, outer_key_.empty() ? std::string(key) : outer_key_);
 }
 
 }  // namespace vemmel::detail
+// --- end of named arguments of any type --------------------------------------

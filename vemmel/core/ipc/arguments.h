@@ -9,43 +9,55 @@
 #include <nlohmann/json.hpp>
 
 #include "vemmel/page_command.h"
-#include "vemmel/result.h"
 
-// Typed readers of a page command's named arguments. Every error has the
-// page-facing form "invalid args `key` for command `command`: reason".
 namespace vemmel::detail {
 
-// How a JSON value is named in a type error ("integer `5`", "map", ...).
-std::string json_kind(const nlohmann::json& value);
+// Reads the named arguments of one call. Every error is in the form the page
+// receives: "invalid args `{key}` for command `{command}`: {reason}". For an
+// optional argument, absent and null both count as not given; a required one
+// must be present, and null is then a value of the wrong type.
+class ArgumentReader {
+  public:
+    ArgumentReader(std::string_view command, const PageCommandCall& call);
 
-Error invalid_argument(std::string_view command, std::string_view key, std::string_view reason);
+    // A required argument of any type.
+    Result<const nlohmann::json*> value(std::string_view key) const;
+    Result<std::string> string(std::string_view key) const;
+    Result<std::vector<std::string>> strings(std::string_view key) const;
+    Result<std::uint32_t> u32(std::string_view key) const;
+    Result<double> number(std::string_view key) const;
+    Result<std::optional<std::string>> optional_string(std::string_view key) const;
+    Result<std::optional<bool>> optional_bool(std::string_view key) const;
+    Result<std::optional<std::int64_t>> optional_integer(std::string_view key) const;
+    Result<std::optional<std::vector<std::string>>> optional_strings(std::string_view key) const;
+    // The argument as it came, for readers of their own; null when absent.
+    Result<nlohmann::json> optional_value(std::string_view key) const;
+    // A reader of the fields of an object argument; its errors name this
+    // argument. An absent or null argument reads as an empty object.
+    Result<ArgumentReader> optional_object(std::string_view key) const;
+    // A reader of an object inside this argument, such as an entry of its
+    // list; its errors name this argument.
+    Result<ArgumentReader> nested_object(std::string_view key, const nlohmann::json& value) const;
 
-// The argument's JSON value; an error when it is missing or the call carries
-// a byte body.
-Result<const nlohmann::json*> read_json_argument(std::string_view command, std::string_view key,
-                                                 const PageCommandCall& call);
-// The same, but a missing or null argument answers nullptr.
-Result<const nlohmann::json*> read_optional_json_argument(std::string_view command,
-                                                          std::string_view key,
-                                                          const PageCommandCall& call);
+    // "command {} missing required key {}".
+    Error missing(std::string_view key) const;
+    // An error about this argument, for checks beyond its type.
+    Error invalid(std::string_view key, std::string_view reason) const;
+    // "invalid type: {what was found}, expected {expected}".
+    Error type_error(std::string_view key, const nlohmann::json& found,
+                     std::string_view expected) const;
 
-Result<std::string> read_text_argument(std::string_view command, std::string_view key,
-                                       const PageCommandCall& call);
-Result<std::optional<std::string>> read_optional_text_argument(std::string_view command,
-                                                               std::string_view key,
-                                                               const PageCommandCall& call);
-Result<std::vector<std::string>> read_text_list_argument(std::string_view command,
-                                                         std::string_view key,
-                                                         const PageCommandCall& call);
-Result<std::uint32_t> read_u32_argument(std::string_view command, std::string_view key,
-                                        const PageCommandCall& call);
-Result<double> read_number_argument(std::string_view command, std::string_view key,
-                                    const PageCommandCall& call);
+  private:
+    ArgumentReader(std::string command, const nlohmann::json* object, std::string outer_key);
 
-// Checks an already read value.
-Result<std::string> text_value(std::string_view command, std::string_view key,
-                               const nlohmann::json& value);
-Result<std::uint32_t> u32_value(std::string_view command, std::string_view key,
-                                const nlohmann::json& value);
+    // The argument's value, nothing when absent or null.
+    Result<const nlohmann::json*> find(std::string_view key) const;
+    // The same, but a null the page gave is a value.
+    Result<const nlohmann::json*> find_given(std::string_view key) const;
+
+    std::string command_;
+    const nlohmann::json* object_ = nullptr;  // null for a bytes payload
+    std::string outer_key_;                   // set for the fields of an object argument
+};
 
 }  // namespace vemmel::detail

@@ -2,9 +2,6 @@
 
 #include <cstdint>
 
-#include "named_plugin.h"
-#include "vemmel/plugins.h"
-
 namespace vemmel {
 namespace {
 
@@ -29,28 +26,47 @@ Position centered_position(const Monitor& monitor, Size outer_size) {
                     centre(monitor.position.y, monitor.size.height, outer_size.height)};
 }
 
-Status move_window(const WebWindow& window, WindowPlacement placement) {
+Position placed_position(const Monitor& monitor, Size outer_size, WindowPlacement placement) {
+    const auto centred = centered_position(monitor, outer_size);
+    const auto left = monitor.position.x;
+    const auto top = monitor.position.y;
+    const auto right =
+        wrapping_sub(wrapping_add(monitor.position.x, monitor.size.width), outer_size.width);
+    const auto bottom =
+        wrapping_sub(wrapping_add(monitor.position.y, monitor.size.height), outer_size.height);
     switch (placement) {
-        case WindowPlacement::Center: {
-            auto monitor = window.current_monitor();
-            if (!monitor.ok()) {
-                return monitor.error();
-            }
-            auto outer = window.outer_size();
-            if (!outer.ok()) {
-                return outer.error();
-            }
-            return window.set_outer_position(centered_position(*monitor, *outer));
-        }
+        case WindowPlacement::TopLeft:
+            return {left, top};
+        case WindowPlacement::TopRight:
+            return {right, top};
+        case WindowPlacement::BottomLeft:
+            return {left, bottom};
+        case WindowPlacement::BottomRight:
+            return {right, bottom};
+        case WindowPlacement::TopCenter:
+            return {centred.x, top};
+        case WindowPlacement::BottomCenter:
+            return {centred.x, bottom};
+        case WindowPlacement::LeftCenter:
+            return {left, centred.y};
+        case WindowPlacement::RightCenter:
+            return {right, centred.y};
+        case WindowPlacement::Center:
+            return centred;
     }
-    return make_error("unknown window placement");
+    return centred;
 }
 
-namespace plugins {
-
-std::unique_ptr<Plugin> positioner() {
-    return std::make_unique<NamedPlugin>("positioner");
+Status move_window(const WebWindow& window, WindowPlacement placement) {
+    auto monitor = window.current_monitor();
+    if (!monitor.ok()) {
+        return monitor.error();
+    }
+    auto outer = window.outer_size();
+    if (!outer.ok()) {
+        return outer.error();
+    }
+    return window.set_outer_position(placed_position(*monitor, *outer, placement));
 }
 
-}  // namespace plugins
 }  // namespace vemmel

@@ -1,0 +1,260 @@
+"""The plug-ins' page scripts in the real client: native dialogs for alert and
+confirm, desktop notifications, and links that open outside the window."""
+
+import itertools
+import json
+import os
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import ClientTestCase, wait_for
+from notification_server import NotificationServer
+from standin_site import SITE_ROOT, Response
+
+PLUGIN_PAGE = os.path.join(SITE_ROOT, "vost", "client", "plugins.html")
+VALIDATION_ERROR = ("Scoped command argument at position 0 was found, but failed regex "
+                    r"validation ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+")
+
+
+class PageSteps:
+    """Hands steps (bodies of async functions) to the plug-in page, which
+    polls for them, and waits for the page's report of each."""
+
+    def __init__(self, site):
+        self.site = site
+        self.lock = threading.Lock()
+        self.steps = []
+        self.ids = itertools.count(1)
+
+    def answer(self, request):
+        after = int(request.query.get("after", ["0"])[0])
+        with self.lock:
+            step = next((s for s in self.steps if s["id"] > after), None)
+        if step is None:
+            return Response(204)
+        return Response(200, json.dumps(step), "application/json")
+
+    def send(self, code):
+        with self.lock:
+            step = {"id": next(self.ids), "code": code}
+            self.steps.append(step)
+        return step["id"]
+
+    def result(self, step, timeout=30):
+        return self.site.wait_for_report(
+            lambda r: isinstance(r, dict) and r.get("step") == step, timeout=timeout)
+
+    def run(self, code, timeout=30):
+        return self.result(self.send(code), timeout)
+
+
+class PagePluginsTest(ClientTestCase):
+    """The login address serves the plug-in page, which runs the test's steps."""
+
+    start_client = False
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        with open(PLUGIN_PAGE, encoding="utf-8") as page:
+            body = page.read()
+        cls.site.route("/vost/client/login.php", lambda request: body)
+
+    def setUp(self):
+        super().setUp()
+        self.steps = PageSteps(self.site)
+        self.site.route("/plugins/step", self.steps.answer)
+
+    def start(self, notification_capabilities=None):
+        """Starts the notification server (when asked), then the client, and
+        waits for the plug-in page."""
+        if notification_capabilities is not None:
+            self.server = NotificationServer(self.desktop, self.workdir_for_test(),
+                                             notification_capabilities).start()
+            self.addCleanup(self.server.stop)
+        self.client = self.launch_client()
+        self.window = self.main_window()
+        loaded = self.site.wait_for_report(lambda r: r.get("page") == "plugins", timeout=30)
+        self.assertTrue(loaded["shell"], "the page has no shell object")
+
+    def workdir_for_test(self):
+        path = os.path.join(self.workdir, self.id().rsplit(".", 1)[-1])
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def run_step(self, code, timeout=30):
+        result = self.steps.run(code, timeout)
+        self.assertTrue(result["ok"], f"the step failed: {result}")
+        return result["value"]
+
+    def failed_step(self, code, timeout=30):
+        result = self.steps.run(code, timeout)
+        self.assertFalse(result["ok"], f"the step succeeded: {result}")
+        return result["error"]
+
+    def dialog(self, title="Velstrand"):
+        """A shown window of the client with this title other than the main window."""
+        def find():
+            for window in self.x.client_windows():
+                if window.id != self.window.id and self.x.pid(window) == self.client.pid and \
+                        self.x.title(window) == title and self.x.is_viewable(window):
+                    return window
+            return None
+        return wait_for(find, timeout=20, message=lambda: (
+            f"a dialog titled {title!r}; windows: "
+            f"{[(self.x.title(w), self.x.pid(w)) for w in self.x.client_windows()]}"))
+
+    def no_dialog(self, title="Velstrand"):
+        return not any(window.id != self.window.id and self.x.pid(window) == self.client.pid
+                       and self.x.title(window) == title and self.x.is_viewable(window)
+                       for window in self.x.client_windows())
+
+    # -- dialog -------------------------------------------------------------------
+
+    def test_alert_shows_a_native_message_dialog_titled_with_the_product_name(self):
+        self.start()
+        self.assertEqual(self.run_step("alert('Hello from the page'); return 'sent';"), "sent")
+        dialog = self.dialog()
+        self.screenshot("alert", dialog)
+        self.send_keys("Return", window=dialog)
+        self.wait_for(self.no_dialog, message="the alert to close")
+
+    def test_confirm_resolves_true_for_ok_and_false_for_escape(self):
+        self.start()
+        for key, expected in (("Return", True), ("Escape", False)):
+            with self.subTest(key=key):
+                step = self.steps.send("return await confirm('Go on?');")
+                dialog = self.dialog()
+                self.send_keys(key, window=dialog)
+                result = self.steps.result(step)
+                self.assertEqual(result, {"step": step, "ok": True, "value": expected})
+                self.wait_for(self.no_dialog, message="the confirmation to close")
+
+    def test_a_dialog_command_with_a_wrong_argument_type_fails_and_shows_nothing(self):
+        self.start()
+        error = self.failed_step(
+            "return await window.__VEMMEL__.dialog.message('m', {kind: 'fatal'});")
+        self.assertEqual(error, "invalid args `kind` for command `message`: unknown variant "
+                                "`fatal`, expected one of `info`, `warning`, `error`")
+        time.sleep(1)
+        self.assertTrue(self.no_dialog())
+
+    def test_an_open_dialog_answers_null_when_cancelled(self):
+        self.start()
+        step = self.steps.send(
+            "return await window.__VEMMEL__.dialog.open({title: 'Pick a save file',"
+            " filters: [{name: 'Saves', extensions: ['sav']}]});")
+        dialog = self.dialog(title="Pick a save file")
+        self.screenshot("open", dialog)
+        self.send_keys("Escape", window=dialog)
+        self.assertEqual(self.steps.result(step), {"step": step, "ok": True, "value": None})
+
+    def test_an_open_dialog_answers_the_file_the_user_picks(self):
+        self.start()
+        folder = self.workdir_for_test()
+        chosen = os.path.join(folder, "slot1.sav")
+        with open(chosen, "w", encoding="utf-8") as save:
+            save.write("save")
+        step = self.steps.send(
+            "return await window.__VEMMEL__.dialog.open({title: 'Pick a save file',"
+            f" defaultPath: {json.dumps(folder)}}});")
+        dialog = self.dialog(title="Pick a save file")
+        self.send_keys("ctrl+l", window=dialog)
+        subprocess_env = dict(os.environ, DISPLAY=self.desktop.display_name)
+        subprocess.run(["xdotool", "type", "--delay", "20", chosen], env=subprocess_env,
+                       check=True, timeout=30)
+        self.send_keys("Return")
+        self.assertEqual(self.steps.result(step), {"step": step, "ok": True, "value": chosen})
+
+    # -- notification ---------------------------------------------------------------
+
+    def test_a_page_notification_reaches_the_desktop_with_its_body_escaped_for_markup(self):
+        self.start(notification_capabilities=["body", "body-markup"])
+        self.run_step("new Notification('Title <b>1</b>', {body: 'a < b & c > d'}); return 1;")
+        call = self.server.wait_for_notify()
+        self.assertEqual(call["summary"], "Title <b>1</b>")
+        self.assertEqual(call["body"], "a &lt; b &amp; c &gt; d")
+        self.assertEqual(call["app_name"], "Velstrand")
+        # The server's capabilities are asked once, before its first notification.
+        self.run_step("new Notification('Second', {body: '<i>'}); return 2;")
+        self.assertEqual(self.server.wait_for_notify(lambda c: c["summary"] == "Second")["body"],
+                         "&lt;i&gt;")
+        self.assertEqual([c["method"] for c in self.server.calls()],
+                         ["GetCapabilities", "Notify", "Notify"])
+
+    def test_a_page_notification_keeps_its_body_for_a_server_without_markup(self):
+        self.start(notification_capabilities=["body"])
+        self.run_step("new Notification('Plain', {body: 'a < b & c'}); return 1;")
+        call = self.server.wait_for_notify()
+        self.assertEqual((call["summary"], call["body"]), ("Plain", "a < b & c"))
+
+    def test_request_permission_grants_and_sets_the_read_only_permission(self):
+        self.start(notification_capabilities=["body"])
+        value = self.run_step(
+            "const answer = await Notification.requestPermission();"
+            "Notification.permission = 'denied';"
+            "return [answer, Notification.permission];")
+        self.assertEqual(value, ["granted", "granted"])
+
+    def test_a_notification_without_a_server_on_the_bus_fails_without_hanging(self):
+        self.start()
+        started = time.monotonic()
+        error = self.failed_step(
+            "return await window.__VEMMEL__.core.invoke('plugin:notification|notify',"
+            " {options: {title: 'nobody listens'}});", timeout=15)
+        self.assertIn("did not show the notification", error)
+        self.assertLess(time.monotonic() - started, 15)
+
+    # -- positioner -------------------------------------------------------------------
+
+    def test_move_window_puts_the_window_in_the_corners_of_its_monitor(self):
+        self.start()
+        screen_width, screen_height = 1366, 768
+        # The frame around the inside is a few pixels wide and a title bar high.
+        frame = 40
+        checks = {
+            "TopLeft": lambda x, y, w, h: x < frame and y < frame,
+            "BottomRight": lambda x, y, w, h: (screen_width - frame < x + w <= screen_width and
+                                               screen_height - frame < y + h <= screen_height),
+            "Center": lambda x, y, w, h: (abs(x + w / 2 - screen_width / 2) < frame and
+                                          abs(y + h / 2 - screen_height / 2) < frame),
+        }
+        for name, placed in checks.items():
+            with self.subTest(position=name):
+                self.run_step("const p = window.__VEMMEL__.positioner;"
+                              f"return await p.moveWindow(p.Position.{name});")
+                self.wait_for(lambda: placed(*self.x.geometry(self.window)),
+                              message=lambda: f"{name}: inside at {self.x.geometry(self.window)}")
+
+    # -- shell ----------------------------------------------------------------------
+
+    def click_new_window_link(self, address):
+        return ("const link = document.createElement('a');"
+                f"link.href = {json.dumps(address)}; link.target = '_blank';"
+                "link.textContent = 'link'; document.body.appendChild(link);"
+                "const event = new MouseEvent('click', {bubbles: true, cancelable: true});"
+                "link.dispatchEvent(event);"
+                "return event.defaultPrevented;")
+
+    def test_a_new_window_https_link_goes_to_xdg_open_and_not_to_the_window(self):
+        self.start()
+        address = "https://www.example.org/news?id=1&x=$(id)"
+        self.assertTrue(self.run_step(self.click_new_window_link(address)))
+        self.wait_for(lambda: self.client.opened() == [[address]],
+                      message=lambda: f"xdg-open with {address}; got {self.client.opened()}")
+
+    def test_a_local_file_link_and_a_local_path_are_not_opened(self):
+        self.start()
+        self.assertFalse(self.run_step(self.click_new_window_link("file:///etc/passwd")))
+        error = self.failed_step("return await window.__VEMMEL__.shell.open('/etc/passwd');")
+        self.assertEqual(error, VALIDATION_ERROR)
+        # A link that does go out shows that nothing of the above was opened.
+        self.run_step("return await window.__VEMMEL__.shell.open('mailto:help@example.org');")
+        self.wait_for(lambda: self.client.opened(), message="xdg-open to be called")
+        self.assertEqual(self.client.opened(), [["mailto:help@example.org"]])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+#include "attached_plugin.h"
+#include "vemmel/page_command.h"
+#include "vemmel/positioner.h"
+
+namespace vemmel::plugins {
+
+// The place a "move_window" call names in its argument "position": the page
+// script's number (0 = TopLeft ... 8 = Center) or the name itself.
+Result<WindowPlacement> read_placement(std::string_view command, const PageCommandCall& call);
+
+// The plug-in "positioner": moves the calling page's window to a named place
+// on its current monitor.
+class PositionerPlugin : public AttachedPlugin {
+  public:
+    PositionerPlugin() : AttachedPlugin("positioner") {}
+    bool handle_command(std::string_view command, PageCommandCall& call) override;
+};
+
+}  // namespace vemmel::plugins

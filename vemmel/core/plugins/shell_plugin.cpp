@@ -1,0 +1,68 @@
+#include "shell_plugin.h"
+
+#include "../ipc/arguments.h"
+#include "shell_open.h"
+#include "vemmel/process.h"
+
+namespace vemmel::plugins {
+
+std::optional<std::string> open_pattern(const ShellConfig& config) {
+    const auto plugin = config.plugin_settings.find("shell");
+    if (plugin == config.plugin_settings.end()) {
+        return std::nullopt;
+    }
+    const auto open = plugin->second.find("open");
+    if (open == plugin->second.end() || open->second == "false" || open->second.empty()) {
+        return std::nullopt;
+    }
+    if (open->second == "true") {
+        return std::string(default_open_pattern);
+    }
+    return open->second;
+}
+
+Result<std::string> read_open_path(std::string_view command, const PageCommandCall& call,
+                                   const std::optional<std::string>& pattern) {
+    const detail::ArgumentReader arguments(command, call);
+    auto path = arguments.string("path");
+    if (!path.ok()) {
+        return path.error();
+    }
+    auto with = arguments.optional_string("with");
+    if (!with.ok()) {
+        return with.error();
+    }
+    if (*with) {
+        return arguments.invalid("with", "opening with a named program is not supported");
+    }
+    if (!pattern) {
+        return make_error("the shell plug-in's setting \"open\" is off");
+    }
+    VEMMEL_TRY(validate_open_path(*path, *pattern));
+    return std::move(*path);
+}
+
+bool ShellPlugin::handle_command(std::string_view command, PageCommandCall& call) {
+    if (command != "open") {
+        return false;
+    }
+    const auto shell = app();
+    if (!shell) {
+        call.reply().answer_error(std::string(not_attached_error));
+        return true;
+    }
+    auto path = read_open_path(command, call, open_pattern(shell->config()));
+    if (!path.ok()) {
+        call.reply().answer_error(path.error().text);
+        return true;
+    }
+    auto started = start_process(*shell, "xdg-open", *path);
+    if (started.ok()) {
+        call.reply().answer(nullptr);
+    } else {
+        call.reply().answer_error(started.error().text);
+    }
+    return true;
+}
+
+}  // namespace vemmel::plugins

@@ -1,0 +1,198 @@
+// Desktop notifications of the GTK backend.
+#include "notifications.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "../core/plugins/desktop_notification.h"
+#include "gtk_backend.h"
+
+namespace vemmel::gtk {
+namespace {
+
+constexpr const char* bus_name = "org.freedesktop.Notifications";
+constexpr const char* object_path = "/org/freedesktop/Notifications";
+constexpr const char* interface_name = "org.freedesktop.Notifications";
+// A server that does not answer in time counts as none.
+constexpr int call_timeout_ms = 10000;
+
+template <class Callback, class... Args>
+void call_safely(const Callback& callback, Args&&... args) noexcept {
+    try {
+        callback(std::forward<Args>(args)...);
+    } catch (const std::exception& error) {
+        g_warning("notification answer handler failed: %s", error.what());
+    } catch (...) {
+        g_warning("notification answer handler failed");
+    }
+}
+
+using Watcher = std::weak_ptr<DesktopNotifications>;
+
+void forget_watcher(gpointer data) {
+    delete static_cast<Watcher*>(data);
+}
+
+}  // namespace
+
+void DesktopNotifications::server_changed(gpointer data) {
+    if (auto self = static_cast<Watcher*>(data)->lock()) {
+        self->reads_body_markup_.reset();
+    }
+}
+
+void DesktopNotifications::on_server_appeared(GDBusConnection*, const gchar*, const gchar*,
+                                              gpointer data) {
+    server_changed(data);
+}
+
+void DesktopNotifications::on_server_vanished(GDBusConnection*, const gchar*, gpointer data) {
+    server_changed(data);
+}
+
+DesktopNotifications::~DesktopNotifications() {
+    if (watch_ != 0) {
+        g_bus_unwatch_name(watch_);
+    }
+}
+
+Result<GDBusConnection*> DesktopNotifications::connection() {
+    if (connection_) {
+        return connection_.get();
+    }
+    g_autoptr(GError) error = nullptr;
+    connection_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    if (!connection_) {
+        return make_error(std::string("no session bus for notifications: ") + error->message);
+    }
+    // Another server may read markup differently: ask again once it changes.
+    watch_ = g_bus_watch_name_on_connection(
+        connection_.get(), bus_name, G_BUS_NAME_WATCHER_FLAGS_NONE, on_server_appeared,
+        on_server_vanished, new std::weak_ptr<DesktopNotifications>(weak_from_this()),
+        forget_watcher);
+    return connection_.get();
+}
+
+void DesktopNotifications::with_capabilities(std::function<void(bool)> next) {
+    if (reads_body_markup_) {
+        next(*reads_body_markup_);
+        return;
+    }
+    auto bus = connection();
+    if (!bus.ok()) {
+        next(false);
+        return;
+    }
+    struct Asked {
+        std::weak_ptr<DesktopNotifications> self;
+        std::function<void(bool)> next;
+    };
+    g_dbus_connection_call(
+        *bus, bus_name, object_path, interface_name, "GetCapabilities", nullptr,
+        G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+            g_autoptr(GError) error = nullptr;
+            g_autoptr(GVariant) reply =
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+            bool markup = false;
+            if (reply != nullptr) {
+                g_autofree const gchar** capabilities = nullptr;
+                g_variant_get(reply, "(^a&s)", &capabilities);
+                for (auto** capability = capabilities; capability && *capability; ++capability) {
+                    markup = markup || std::string_view(*capability) == "body-markup";
+                }
+                if (auto self = asked->self.lock()) {
+                    self->reads_body_markup_ = markup;
+                }
+            }
+            // Without an answer the notification is still tried: its own
+            // call reports why it failed.
+            call_safely(asked->next, markup);
+        },
+        new Asked{weak_from_this(), std::move(next)});
+}
+
+void DesktopNotifications::notify(const NotificationRequest& request, bool reads_body_markup,
+                                  std::function<void(Result<std::uint32_t>)> on_shown) {
+    auto bus = connection();
+    if (!bus.ok()) {
+        call_safely(on_shown, Result<std::uint32_t>(bus.error()));
+        return;
+    }
+    const auto notification = plugins::make_desktop_notification(
+        request.app_name, request.title, request.body, "", reads_body_markup);
+    GVariantBuilder actions;
+    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    for (const auto& action : notification.actions) {
+        g_variant_builder_add(&actions, "s", action.c_str());
+    }
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    GVariant* arguments =
+        g_variant_new("(susssasa{sv}i)", notification.app_name.c_str(), notification.replaces_id,
+                      notification.app_icon.c_str(), notification.summary.c_str(),
+                      notification.body.c_str(), &actions, &hints, notification.expire_timeout);
+    using Callback = std::function<void(Result<std::uint32_t>)>;
+    g_dbus_connection_call(
+        *bus, bus_name, object_path, interface_name, "Notify", arguments, G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Callback> on_shown(static_cast<Callback*>(data));
+            g_autoptr(GError) error = nullptr;
+            g_autoptr(GVariant) reply =
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+            if (reply == nullptr) {
+                g_dbus_error_strip_remote_error(error);
+                call_safely(*on_shown, Result<std::uint32_t>(
+                                           make_error(std::string("the desktop did not show the "
+                                                                  "notification: ") +
+                                                      error->message)));
+                return;
+            }
+            guint32 id = 0;
+            g_variant_get(reply, "(u)", &id);
+            call_safely(*on_shown, Result<std::uint32_t>(id));
+        },
+        new Callback(std::move(on_shown)));
+}
+
+void DesktopNotifications::show(const NotificationRequest& request,
+                                std::function<void(Result<std::uint32_t>)> on_shown) {
+    std::weak_ptr<DesktopNotifications> weak = weak_from_this();
+    with_capabilities([weak, request,
+                       on_shown = std::move(on_shown)](bool reads_body_markup) mutable {
+        if (auto self = weak.lock()) {
+            self->notify(request, reads_body_markup, std::move(on_shown));
+        } else {
+            call_safely(on_shown, Result<std::uint32_t>(make_error("the desktop shell has ended")));
+        }
+    });
+}
+
+void DesktopNotifications::close(std::uint32_t id) {
+    auto bus = connection();
+    if (!bus.ok()) {
+        return;
+    }
+    g_dbus_connection_call(*bus, bus_name, object_path, interface_name, "CloseNotification",
+                           g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                           call_timeout_ms, nullptr, nullptr, nullptr);
+}
+
+void GtkBackend::show_notification(const NotificationRequest& request,
+                                   std::function<void(Result<std::uint32_t>)> on_shown) {
+    if (!notifications_) {
+        notifications_ = std::make_shared<DesktopNotifications>();
+    }
+    notifications_->show(request, std::move(on_shown));
+}
+
+void GtkBackend::close_notification(std::uint32_t id) {
+    if (notifications_) {
+        notifications_->close(id);
+    }
+}
+
+}  // namespace vemmel::gtk

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "../core/plugins/requests.h"
+#include "gobject_ptr.h"
+#include "vemmel/result.h"
+
+namespace vemmel::gtk {
+
+// Desktop notifications through org.freedesktop.Notifications on the session
+// bus. Every call is asynchronous; answers arrive on the event-loop thread.
+class DesktopNotifications : public std::enable_shared_from_this<DesktopNotifications> {
+  public:
+    ~DesktopNotifications();
+
+    void show(const NotificationRequest& request,
+              std::function<void(Result<std::uint32_t>)> on_shown);
+    void close(std::uint32_t id);
+
+  private:
+    static void server_changed(gpointer watcher);
+    static void on_server_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer watcher);
+    static void on_server_vanished(GDBusConnection*, const gchar*, gpointer watcher);
+
+    Result<GDBusConnection*> connection();
+    void with_capabilities(std::function<void(bool reads_body_markup)> next);
+    void notify(const NotificationRequest& request, bool reads_body_markup,
+                std::function<void(Result<std::uint32_t>)> on_shown);
+
+    GObjectPtr<GDBusConnection> connection_;
+    guint watch_ = 0;
+    // Whether the server reads markup in the body; asked once per server.
+    std::optional<bool> reads_body_markup_;
+};
+
+}  // namespace vemmel::gtk
