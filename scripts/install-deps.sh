@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
     # build
     cmake ninja-build g++ pkg-config clang-format
-    libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libnotify-dev
-    libbrotli-dev brotli nlohmann-json3-dev libfmt-dev libx11-dev libxi-dev
+    libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev
+    libbrotli-dev brotli nlohmann-json3-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # TLS for the web engine (reaching the game, and the stand-in site)
     glib-networking
