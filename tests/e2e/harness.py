@@ -22,9 +22,16 @@ The build passes its settings through the environment:
   VELSTRAND_E2E_KEY        its key (PEM)
   VELSTRAND_E2E_PORT       the port the binary was built to reach on localhost
   VELSTRAND_E2E_ARTIFACTS  where screenshots and logs are kept (optional)
+  VELSTRAND_E2E_PRIVATE_NETWORK=1
+                           run in a network namespace of its own, whose
+                           loopback no other test shares (needs the right to
+                           unshare it, e.g. root); then test classes can run
+                           at the same time on the same port
 """
 
 import contextlib
+import ctypes
+import fcntl
 import json
 import os
 import queue
@@ -32,6 +39,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -69,6 +77,33 @@ def wait_for(condition, timeout=20.0, interval=0.1, message="condition"):
             text = message() if callable(message) else message
             raise AssertionError(f"timed out after {timeout} s waiting for {text}")
         time.sleep(interval)
+
+
+# -- the network --------------------------------------------------------------
+
+CLONE_NEWNET = 0x40000000
+SIOCGIFFLAGS = 0x8913
+SIOCSIFFLAGS = 0x8914
+IFF_UP = 0x1
+_private_network = False
+
+
+def enter_private_network():
+    """Moves this process (and so every child it starts later) into a new
+    network namespace with only its own loopback, and brings that up. Must be
+    called before any thread is started."""
+    global _private_network
+    if _private_network:
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNET) != 0:
+        error = ctypes.get_errno()
+        raise OSError(error, "cannot enter a network namespace of its own: " + os.strerror(error))
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+        request = struct.pack("16sH22s", b"lo", 0, b"")
+        flags = struct.unpack("16sH22s", fcntl.ioctl(sock, SIOCGIFFLAGS, request))[1]
+        fcntl.ioctl(sock, SIOCSIFFLAGS, struct.pack("16sH22s", b"lo", flags | IFF_UP, b""))
+    _private_network = True
 
 
 # -- processes ----------------------------------------------------------------
@@ -584,14 +619,19 @@ class TrayItem:
         return next((properties for _, properties, _ in self.menu_layout()
                      if properties.get("label") == label), None)
 
-    def choose(self, label):
-        """What a tray host sends when the user clicks the entry."""
+    def choose(self, label, ends_client=False):
+        """What a tray host sends when the user clicks the entry. With
+        `ends_client`, the client may end before it answers."""
         entry_id = next((entry_id for entry_id, properties, _ in self.menu_layout()
                          if properties.get("label") == label), None)
         if entry_id is None:
             raise AssertionError(f"no menu entry {label!r}")
-        self.bus.call(self.service, self.property("Menu"), "com.canonical.dbusmenu", "Event",
-                      "(isvu)", (entry_id, "clicked", self.bus.GLib.Variant("i", 0), 0))
+        try:
+            self.bus.call(self.service, self.property("Menu"), "com.canonical.dbusmenu", "Event",
+                          "(isvu)", (entry_id, "clicked", self.bus.GLib.Variant("i", 0), 0))
+        except self.bus.GLib.Error as error:
+            if not (ends_client and "NoReply" in error.message):
+                raise
 
 
 class Watcher:
@@ -642,10 +682,11 @@ class Watcher:
 # -- the client ---------------------------------------------------------------
 
 XDG_OPEN_STAND_IN = """#!/bin/sh
-# Records what the client asked to open, one JSON array of arguments a line.
+# Records what the client asked to open: one JSON line a call, with its
+# process id (the order of the calls) and its arguments.
 exec /usr/bin/python3 -c 'import json, sys
 with open(sys.argv[1], "a", encoding="utf-8") as log:
-    log.write(json.dumps(sys.argv[2:]) + "\\n")' {log} "$@"
+    log.write(json.dumps([int(sys.argv[2])] + sys.argv[3:]) + "\\n")' {log} $$ "$@"
 """
 
 
@@ -714,11 +755,13 @@ class Client:
             return out.read()
 
     def opened(self):
-        """The argument lists the client gave xdg-open, in order."""
+        """The argument lists the client gave xdg-open, in the order it started
+        them (by process id: calls close together may log in either order)."""
         if not os.path.exists(self.xdg_open_log):
             return []
         with open(self.xdg_open_log, encoding="utf-8") as log:
-            return [json.loads(line) for line in log if line.strip()]
+            calls = [json.loads(line) for line in log if line.strip()]
+        return [arguments for _, *arguments in sorted(calls, key=lambda call: call[0])]
 
 
 def _shell_quote(text):
@@ -752,6 +795,7 @@ class Settings:
         self.key = os.environ["VELSTRAND_E2E_KEY"]
         self.port = int(os.environ["VELSTRAND_E2E_PORT"])
         self.artifacts = os.environ.get("VELSTRAND_E2E_ARTIFACTS") or None
+        self.private_network = os.environ.get("VELSTRAND_E2E_PRIVATE_NETWORK") == "1"
 
 
 class ClientTestCase(unittest.TestCase):
@@ -773,6 +817,11 @@ class ClientTestCase(unittest.TestCase):
         cls.desktop.start()
         cls.addClassCleanup(cls.desktop.stop)
         cls.x = cls.desktop.x
+        if cls.settings.private_network:
+            # After the desktop: Xvfb picks its display number where the other
+            # X servers' sockets are seen. The programs started from now on
+            # reach it and the bus through their socket files.
+            enter_private_network()
         cls.site = StandInSite(cls.settings.cert, cls.settings.key, cls.settings.port,
                                log_path=os.path.join(cls.workdir, "site.log"))
         cls.site.start()

@@ -99,7 +99,7 @@ class TrayTest(ClientTestCase):
     def test_quit_ends_the_process_with_exit_code_0(self):
         _, item = self.start_client_with_tray()
         self.main_window()
-        item.choose("退出")
+        item.choose("退出", ends_client=True)
         self.assertEqual(self.client.wait_exit(15), 0)
 
     def test_the_context_menu_opens_where_the_host_asks_and_its_choices_act(self):
