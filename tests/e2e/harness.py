@@ -9,6 +9,10 @@ and for each test a fresh client process with its own HOME and XDG folders,
 DISPLAY and DBUS_SESSION_BUS_ADDRESS pointing at the above, and a stand-in
 `xdg-open` first on its PATH that records what it was asked to open.
 
+On request a test also gets a stand-in StatusNotifierWatcher on the private
+bus (start_watcher(), sni_watcher.py) and a D-Bus connection of its own to
+call the client's tray item (self.bus, a SessionBus).
+
 Everything started is stopped again in the cleanups, also when a test or a
 set-up step fails.
 
@@ -18,18 +22,29 @@ The build passes its settings through the environment:
   VELSTRAND_E2E_KEY        its key (PEM)
   VELSTRAND_E2E_PORT       the port the binary was built to reach on localhost
   VELSTRAND_E2E_ARTIFACTS  where screenshots and logs are kept (optional)
+  VELSTRAND_E2E_PRIVATE_NETWORK=1
+                           run in a network namespace of its own, whose
+                           loopback no other test shares (needs the right to
+                           unshare it, e.g. root); then test classes can run
+                           at the same time on the same port
 """
 
 import contextlib
+import ctypes
+import fcntl
 import json
 import os
+import queue
+import re
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zlib
@@ -38,11 +53,13 @@ import Xlib.display
 import Xlib.error
 import Xlib.X
 import Xlib.Xatom
+from Xlib.protocol import event as xevent
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from standin_site import StandInSite  # noqa: E402
 
 SCREEN_SIZE = (1366, 768)
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 # -- waiting ------------------------------------------------------------------
@@ -60,6 +77,33 @@ def wait_for(condition, timeout=20.0, interval=0.1, message="condition"):
             text = message() if callable(message) else message
             raise AssertionError(f"timed out after {timeout} s waiting for {text}")
         time.sleep(interval)
+
+
+# -- the network --------------------------------------------------------------
+
+CLONE_NEWNET = 0x40000000
+SIOCGIFFLAGS = 0x8913
+SIOCSIFFLAGS = 0x8914
+IFF_UP = 0x1
+_private_network = False
+
+
+def enter_private_network():
+    """Moves this process (and so every child it starts later) into a new
+    network namespace with only its own loopback, and brings that up. Must be
+    called before any thread is started."""
+    global _private_network
+    if _private_network:
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNET) != 0:
+        error = ctypes.get_errno()
+        raise OSError(error, "cannot enter a network namespace of its own: " + os.strerror(error))
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+        request = struct.pack("16sH22s", b"lo", 0, b"")
+        flags = struct.unpack("16sH22s", fcntl.ioctl(sock, SIOCGIFFLAGS, request))[1]
+        fcntl.ioctl(sock, SIOCSIFFLAGS, struct.pack("16sH22s", b"lo", flags | IFF_UP, b""))
+    _private_network = True
 
 
 # -- processes ----------------------------------------------------------------
@@ -347,6 +391,59 @@ class X:
         """_NET_WM_ALLOWED_ACTIONS as atom names (e.g. "_NET_WM_ACTION_RESIZE")."""
         return self._atom_list(window, "_NET_WM_ALLOWED_ACTIONS")
 
+    def find_windows(self, title=None, pid=None, viewable=False):
+        """Every client window with this title and/or process id (only shown
+        ones with `viewable`)."""
+        return [window for window in self.client_windows()
+                if (title is None or self.title(window) == title)
+                and (pid is None or self.pid(window) == pid)
+                and (not viewable or self.is_viewable(window))]
+
+    def active_window(self):
+        """The window id in the root's _NET_ACTIVE_WINDOW, or None."""
+        value = self._property(self.root, "_NET_ACTIVE_WINDOW", Xlib.Xatom.WINDOW)
+        return int(value[0]) if value else None
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom) of the frame the window manager drew, or None."""
+        value = self._property(window, "_NET_FRAME_EXTENTS", Xlib.Xatom.CARDINAL)
+        return tuple(int(v) for v in value) if value is not None and len(value) == 4 else None
+
+    def outer_geometry(self, window):
+        """(x, y, width, height) of the window with its frame, or None while
+        the window manager has not told its frame."""
+        extents = self.frame_extents(window)
+        if extents is None:
+            return None
+        left, right, top, bottom = extents
+        x, y, width, height = self.geometry(window)
+        return (x - left, y - top, width + left + right, height + top + bottom)
+
+    def popup_at(self, x, y, pid=None):
+        """(width, height) of a shown override-redirect window (a menu) whose
+        top-left corner is at x, y on the screen, or None."""
+        for child in self.root.query_tree().children:
+            try:
+                attributes = child.get_attributes()
+                if not attributes.override_redirect or attributes.map_state != Xlib.X.IsViewable:
+                    continue
+                if pid is not None and self.pid(child) not in (None, pid):
+                    continue
+                geometry = child.get_geometry()
+            except Xlib.error.XError:
+                continue
+            if (geometry.x, geometry.y) == (x, y) and geometry.width > 1 and geometry.height > 1:
+                return (geometry.width, geometry.height)
+        return None
+
+    def request_close(self, window):
+        """What a title bar's close button does: ask the window manager."""
+        message = xevent.ClientMessage(window=window, client_type=self.atom("_NET_CLOSE_WINDOW"),
+                                       data=(32, [Xlib.X.CurrentTime, 2, 0, 0, 0]))
+        self.root.send_event(message,
+                             event_mask=Xlib.X.SubstructureRedirectMask | Xlib.X.SubstructureNotifyMask)
+        self.display.flush()
+
     def screenshot(self, path, window=None):
         """Writes the screen (or the window's area) to a PNG file; returns an
         Image for looking at pixels."""
@@ -422,24 +519,174 @@ class Image:
 
 # -- keys ---------------------------------------------------------------------
 
+def xdotool(desktop, *arguments):
+    """Runs xdotool on the test display (real input events through XTEST);
+    returns what it printed."""
+    env = dict(os.environ, DISPLAY=desktop.display_name)
+    return subprocess.run(["xdotool", *arguments], env=env, check=True, timeout=20,
+                          stdout=subprocess.PIPE, text=True).stdout
+
+
 def send_keys(desktop, *keys, window=None):
     """Types key combinations ("ctrl+q", "F5", ...) as real key events (XTEST),
     into `window` after focusing it, or wherever the focus is."""
-    env = dict(os.environ, DISPLAY=desktop.display_name)
     if window is not None:
-        subprocess.run(["xdotool", "windowactivate", "--sync", str(window.id)], env=env,
-                       check=True, timeout=10)
-    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], env=env, check=True,
-                   timeout=10)
+        xdotool(desktop, "windowactivate", "--sync", str(window.id))
+    xdotool(desktop, "key", "--clearmodifiers", *keys)
+
+
+def hold_key(desktop, key, seconds):
+    """Presses `key`, keeps it down for `seconds` (the server repeats it as a
+    held key does), and lets it go."""
+    xdotool(desktop, "keydown", key)
+    try:
+        time.sleep(seconds)
+    finally:
+        xdotool(desktop, "keyup", key)
+
+
+def click(desktop, x, y, window=None):
+    """A real pointer click (button 1) at x, y of `window`, or of the screen."""
+    where = ["--window", str(window.id)] if window is not None else []
+    xdotool(desktop, "mousemove", *where, str(x), str(y))
+    time.sleep(0.2)  # lets a menu under the pointer select its entry first
+    xdotool(desktop, "click", "1")
+
+
+# -- D-Bus --------------------------------------------------------------------
+
+def _gio():
+    import warnings
+    with warnings.catch_warnings():
+        # PyGObject's importer predates exec_module(); unittest would show it.
+        warnings.simplefilter("ignore", ImportWarning)
+        import gi
+        gi.require_version("Gio", "2.0")
+        from gi.repository import Gio, GLib
+    return Gio, GLib
+
+
+class SessionBus:
+    """A connection of the test's own to the private session bus."""
+
+    def __init__(self, address):
+        self.Gio, self.GLib = _gio()
+        self.connection = self.Gio.DBusConnection.new_for_address_sync(
+            address, self.Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            self.Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+    def close(self):
+        self.connection.close_sync(None)
+
+    def call(self, name, path, interface, method, signature=None, arguments=(),
+             reply_type=None, timeout_ms=5000):
+        """Calls a method; answers the unpacked reply (a tuple) or None."""
+        parameters = self.GLib.Variant(signature, arguments) if signature else None
+        reply = self.connection.call_sync(
+            name, path, interface, method, parameters,
+            self.GLib.VariantType(reply_type) if reply_type else None,
+            self.Gio.DBusCallFlags.NONE, timeout_ms, None)
+        return reply.unpack() if reply is not None else None
+
+
+class TrayItem:
+    """A StatusNotifierItem on the bus and the menu it exports
+    (org.kde.StatusNotifierItem, com.canonical.dbusmenu)."""
+
+    PATH = "/StatusNotifierItem"
+    INTERFACE = "org.kde.StatusNotifierItem"
+
+    def __init__(self, bus, service):
+        self.bus = bus
+        self.service = service
+
+    def property(self, name):
+        return self.bus.call(self.service, self.PATH, "org.freedesktop.DBus.Properties", "Get",
+                             "(ss)", (self.INTERFACE, name), "(v)")[0]
+
+    def call(self, method, signature=None, arguments=()):
+        return self.bus.call(self.service, self.PATH, self.INTERFACE, method, signature, arguments)
+
+    def menu_layout(self):
+        """The top-level entries: (id, properties, children) each."""
+        _, (_, _, children) = self.bus.call(self.service, self.property("Menu"),
+                                            "com.canonical.dbusmenu", "GetLayout", "(iias)",
+                                            (0, -1, []), "(u(ia{sv}av))")
+        return children
+
+    def menu_entry(self, label):
+        """The properties of the entry with this label, or None."""
+        return next((properties for _, properties, _ in self.menu_layout()
+                     if properties.get("label") == label), None)
+
+    def choose(self, label, ends_client=False):
+        """What a tray host sends when the user clicks the entry. With
+        `ends_client`, the client may end before it answers."""
+        entry_id = next((entry_id for entry_id, properties, _ in self.menu_layout()
+                         if properties.get("label") == label), None)
+        if entry_id is None:
+            raise AssertionError(f"no menu entry {label!r}")
+        try:
+            self.bus.call(self.service, self.property("Menu"), "com.canonical.dbusmenu", "Event",
+                          "(isvu)", (entry_id, "clicked", self.bus.GLib.Variant("i", 0), 0))
+        except self.bus.GLib.Error as error:
+            if not (ends_client and "NoReply" in error.message):
+                raise
+
+
+class Watcher:
+    """The stand-in StatusNotifierWatcher (sni_watcher.py) on the private bus:
+    it takes the name org.kde.StatusNotifierWatcher and records each item
+    that registers."""
+
+    def __init__(self, desktop, log_path):
+        self._lines = queue.Queue()
+        with open(log_path, "ab") as log:
+            self.process = Process("sni_watcher",
+                                   [sys.executable, os.path.join(HERE, "sni_watcher.py"),
+                                    desktop.bus_address],
+                                   env=desktop._child_env(), stdout=subprocess.PIPE, stderr=log)
+        threading.Thread(target=self._read, args=(self.process.popen.stdout,), daemon=True).start()
+        if self._wait_line(r"^ready$", 15) is None:
+            self.stop()
+            raise RuntimeError("the stand-in StatusNotifierWatcher did not start")
+
+    def _read(self, stream):
+        for line in iter(stream.readline, b""):
+            self._lines.put(line.decode("utf-8", "replace").rstrip("\n"))
+        stream.close()
+
+    def _wait_line(self, pattern, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            try:
+                line = self._lines.get(timeout=left)
+            except queue.Empty:
+                return None
+            match = re.search(pattern, line)
+            if match:
+                return match
+
+    def wait_for_registration(self, timeout=20):
+        """The (sender, service) of the next item that registers, or None."""
+        match = self._wait_line(r"^registered (\S+) (\S+)$", timeout)
+        return match.groups() if match else None
+
+    def stop(self):
+        self.process.stop()
 
 
 # -- the client ---------------------------------------------------------------
 
 XDG_OPEN_STAND_IN = """#!/bin/sh
-# Records what the client asked to open, one JSON array of arguments a line.
+# Records what the client asked to open: one JSON line a call, with its
+# process id (the order of the calls) and its arguments.
 exec /usr/bin/python3 -c 'import json, sys
 with open(sys.argv[1], "a", encoding="utf-8") as log:
-    log.write(json.dumps(sys.argv[2:]) + "\\n")' {log} "$@"
+    log.write(json.dumps([int(sys.argv[2])] + sys.argv[3:]) + "\\n")' {log} $$ "$@"
 """
 
 
@@ -508,11 +755,13 @@ class Client:
             return out.read()
 
     def opened(self):
-        """The argument lists the client gave xdg-open, in order."""
+        """The argument lists the client gave xdg-open, in the order it started
+        them (by process id: calls close together may log in either order)."""
         if not os.path.exists(self.xdg_open_log):
             return []
         with open(self.xdg_open_log, encoding="utf-8") as log:
-            return [json.loads(line) for line in log if line.strip()]
+            calls = [json.loads(line) for line in log if line.strip()]
+        return [arguments for _, *arguments in sorted(calls, key=lambda call: call[0])]
 
 
 def _shell_quote(text):
@@ -546,6 +795,7 @@ class Settings:
         self.key = os.environ["VELSTRAND_E2E_KEY"]
         self.port = int(os.environ["VELSTRAND_E2E_PORT"])
         self.artifacts = os.environ.get("VELSTRAND_E2E_ARTIFACTS") or None
+        self.private_network = os.environ.get("VELSTRAND_E2E_PRIVATE_NETWORK") == "1"
 
 
 class ClientTestCase(unittest.TestCase):
@@ -567,6 +817,11 @@ class ClientTestCase(unittest.TestCase):
         cls.desktop.start()
         cls.addClassCleanup(cls.desktop.stop)
         cls.x = cls.desktop.x
+        if cls.settings.private_network:
+            # After the desktop: Xvfb picks its display number where the other
+            # X servers' sockets are seen. The programs started from now on
+            # reach it and the bus through their socket files.
+            enter_private_network()
         cls.site = StandInSite(cls.settings.cert, cls.settings.key, cls.settings.port,
                                log_path=os.path.join(cls.workdir, "site.log"))
         cls.site.start()
@@ -604,3 +859,37 @@ class ClientTestCase(unittest.TestCase):
 
     def send_keys(self, *keys, window=None):
         send_keys(self.desktop, *keys, window=window)
+
+    def hold_key(self, key, seconds):
+        hold_key(self.desktop, key, seconds)
+
+    def click(self, x, y, window=None):
+        click(self.desktop, x, y, window)
+
+    def xdotool(self, *arguments):
+        return xdotool(self.desktop, *arguments)
+
+    @property
+    def game_host(self):
+        """The host the binary was built for: "localhost:PORT"."""
+        return f"localhost:{self.settings.port}"
+
+    @property
+    def bus(self):
+        """The test's own connection to the private session bus (made on first use)."""
+        cls = type(self)
+        if getattr(cls, "_bus", None) is None:
+            cls._bus = SessionBus(self.desktop.bus_address)
+            cls.addClassCleanup(cls._close_bus)
+        return cls._bus
+
+    @classmethod
+    def _close_bus(cls):
+        cls._bus.close()
+        cls._bus = None
+
+    def start_watcher(self):
+        """Starts a stand-in StatusNotifierWatcher; it is stopped after the test."""
+        watcher = Watcher(self.desktop, os.path.join(self.workdir, "watcher.log"))
+        self.addCleanup(watcher.stop)
+        return watcher

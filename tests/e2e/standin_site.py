@@ -1,11 +1,16 @@
 """The stand-in game site: a small HTTPS server on loopback.
 
 It serves the files under tests/e2e/site/ (the query string does not pick the
-file, so "/vost/game.html?is_client=1&domain=s12" serves site/vost/game.html),
+file, so "/vost/game.php?is_client=1&domain=s12" serves site/vost/game.php),
 logs every request, and takes reports from the test pages:
 
   POST /report          the body (JSON if it parses, else text) is kept;
   GET  /report?k=v&...  the query is kept (a beacon for pages that cannot POST).
+
+Logging in (a POST to the login page) leads to the game page (GAME_PATH).
+The pages ask GET /next what to do: "wait" (the default), or the step a test
+set with StandInSite.set_next_step() ("login", "reload"), which is handed out
+once.
 
 Tests can add routes of their own with StandInSite.route().
 
@@ -25,6 +30,8 @@ import time
 import urllib.parse
 
 SITE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
+LOGIN_PATH = "/vost/client/login.php"
+GAME_PATH = "/vost/game.php?a=1&is_client=1&domain=s12"
 
 # The ".php" pages are static stand-ins.
 CONTENT_TYPES = {".php": "text/html; charset=utf-8", ".html": "text/html; charset=utf-8",
@@ -141,6 +148,7 @@ class StandInSite:
         self._requests = []
         self._reports = []
         self._routes = {}
+        self._next_step = "wait"
         self._servers = []
         self._threads = []
 
@@ -208,6 +216,16 @@ class StandInSite:
         with self._lock:
             self._requests.clear()
             self._reports.clear()
+            self._next_step = "wait"
+
+    def set_next_step(self, step):
+        """What the next page that asks /next is told to do (once)."""
+        with self._lock:
+            self._next_step = step
+
+    def count(self, path):
+        """How many requests for this path (without query) came so far."""
+        return sum(1 for request in self.requests() if request.path == path)
 
     def wait_for_request(self, predicate, timeout=30):
         """The first request for which predicate(request) holds (a path string matches
@@ -218,8 +236,11 @@ class StandInSite:
         return self._wait(lambda: next((r for r in self._requests if predicate(r)), None),
                           timeout, lambda: f"no such request; seen: {self._targets()}")
 
-    def wait_for_report(self, predicate=lambda report: True, timeout=30):
-        return self._wait(lambda: next((r for r in self._reports if predicate(r)), None),
+    def wait_for_report(self, predicate=lambda report: True, timeout=30, since=0):
+        """The first report for which predicate(report) holds, among those that
+        came after the first `since` (len(reports()) before an action waits
+        for a report the action caused)."""
+        return self._wait(lambda: next((r for r in self._reports[since:] if predicate(r)), None),
                           timeout, lambda: f"no such report; seen: {self._reports!r}")
 
     # -- inside ---------------------------------------------------------------
@@ -258,6 +279,12 @@ class StandInSite:
             return answer if isinstance(answer, Response) else Response(200, answer, "text/html; charset=utf-8")
         if request.path == "/report":
             return Response(204)
+        if request.path == "/next":
+            with self._lock:
+                step, self._next_step = self._next_step, "wait"
+            return Response(200, step)
+        if request.method == "POST" and request.path == LOGIN_PATH:
+            return Response(303, b"", headers={"Location": GAME_PATH})
         return self._file(request.path)
 
     def _file(self, path):

@@ -11,6 +11,7 @@
 
 #include "../../vemmel/gtk/gtk_backend.h"
 #include "lib.h"
+#include "page_probe.h"
 #include "xvfb_server.h"
 
 namespace velstrand {
@@ -210,6 +211,62 @@ TEST_F(LocalPagesInTheWebEngine, ShowsTheIndexPageWithItsStyleSheetAndScriptWith
         {"/styles", {{"status", 200}, {"type", "text/html"}}},
     };
     EXPECT_EQ(found["types"], types);
+}
+
+// Types each name into the greeting form as a user would, sends the form
+// with its button and reads the message once it shows that name (or after
+// ten seconds).
+constexpr std::string_view greeting_probe = R"js(
+if (document.readyState !== "complete") {
+  await new Promise((resolve) => window.addEventListener("load", resolve, { once: true }));
+}
+const input = document.querySelector("#greet-input");
+const message = document.querySelector("#greet-msg");
+const shown = [];
+for (const name of ["Ada", "世界", "玩家 Ada 世界"]) {
+  input.focus();
+  input.select();
+  if (!document.execCommand("insertText", false, name)) {
+    input.value = name;
+  }
+  const typed = input.value;
+  document.querySelector("#greet-form button[type=submit]").click();
+  const deadline = Date.now() + 10000;
+  while (message.textContent !== name && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  shown.push({ typed, message: message.textContent });
+}
+return JSON.stringify({
+  shown,
+  address: location.href,
+  errors: window.recordedErrors,
+  consoleErrors: window.recordedConsoleErrors,
+});
+)js";
+
+TEST_F(LocalPagesInTheWebEngine, GreetsTheNameTypedIntoTheIndexPagesFormThroughTheShell) {
+    auto context = make_context();
+    auto& window = context.config.windows.at(0);
+    window.url = vemmel::WindowUrl::from_text("index.html");
+    window.visible = true;
+    window.theme.reset();
+    context.page_scripts = {error_recorder};
+    auto builder = make_builder();
+    builder.setup([](vemmel::AppShell&) { return vemmel::success(); });
+
+    const auto text = testing::probe_page(std::move(builder), std::move(context), greeting_probe);
+    ASSERT_TRUE(text.ok()) << text.error().text;
+    const auto found = nlohmann::json::parse(*text);
+    EXPECT_EQ(found["address"], "vemmel://localhost/index.html");
+    const nlohmann::json shown = nlohmann::json::array({
+        {{"typed", "Ada"}, {"message", "Ada"}},
+        {{"typed", "世界"}, {"message", "世界"}},
+        {{"typed", "玩家 Ada 世界"}, {"message", "玩家 Ada 世界"}},
+    });
+    EXPECT_EQ(found["shown"], shown);
+    EXPECT_EQ(found["errors"], nlohmann::json::array());
+    EXPECT_EQ(found["consoleErrors"], nlohmann::json::array());
 }
 
 }  // namespace

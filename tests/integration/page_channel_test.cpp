@@ -25,6 +25,7 @@
 #include "../../vemmel/gtk/gtk_backend.h"
 #include "grants.h"
 #include "lib.h"
+#include "page_probe.h"
 #include "vemmel/access.h"
 #include "vemmel/permissions.h"
 
@@ -328,6 +329,64 @@ TEST_F(PageChannel, BuiltinPluginsAnswerAndCallAPageCallbackWithTheShellsPayload
     EXPECT_EQ(page["kept"], nullptr);
     EXPECT_EQ(page["removedCalled"], false);
     EXPECT_EQ(page["afterForged"], ok("Velstrand"));
+}
+
+// Calls commands from the loaded page as its own scripts would.
+constexpr std::string_view origin_probe = R"js(
+if (document.readyState !== "complete") {
+  await new Promise((resolve) => window.addEventListener("load", resolve, { once: true }));
+}
+async function call(name, args) {
+  try {
+    return { ok: await window.__VEMMEL__.core.invoke(name, args) };
+  } catch (error) {
+    return { error: error };
+  }
+}
+return JSON.stringify({
+  address: location.href,
+  greet: await call("greet", { name: "世界" }),
+  image: await call("plugin:image|new", {}),
+  setSize: await call("plugin:window|set_size", {}),
+});
+)js";
+
+TEST_F(PageChannel, TreatsTheLocalOriginAsLocalAndARemotePageOfAnotherHostAsRemote) {
+    const std::string game_host = "localhost:" + std::to_string(game_port);
+    const std::string other_page =
+        "https://localhost:" + std::to_string(other_port) + "/plain.html";
+    const std::string set_size_refused = "Command plugin:window|set_size not allowed by ACL";
+    struct Case {
+        std::string page;
+        std::string address;
+        nlohmann::json image;
+    };
+    const Case cases[] = {
+        // The local grants let the command through to the image plug-in,
+        // which takes none of its commands.
+        {"index.html", "vemmel://localhost/index.html", error("Command new not found")},
+        {other_page, other_page, error("Command plugin:image|new not allowed by ACL")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        auto context = make_context();
+        auto& window = context.config.windows.at(0);
+        window.url = vemmel::WindowUrl::from_text(c.page);
+        window.visible = true;
+        context.config.trusted_certificate = vemmel::TrustedCertificate{"localhost", *certificate};
+        context.authority = std::make_shared<vemmel::AccessAuthority>(
+            vemmel::shell_permission_catalogue(), make_grant_table_for(game_host).value());
+        auto builder = make_builder();
+        builder.setup([](vemmel::AppShell&) { return vemmel::success(); });
+
+        const auto text = testing::probe_page(std::move(builder), std::move(context), origin_probe);
+        ASSERT_TRUE(text.ok()) << text.error().text;
+        const auto found = nlohmann::json::parse(*text);
+        EXPECT_EQ(found["address"], c.address);
+        EXPECT_EQ(found["greet"], ok("世界"));
+        EXPECT_EQ(found["image"], c.image);
+        EXPECT_EQ(found["setSize"], error(set_size_refused));
+    }
 }
 
 }  // namespace

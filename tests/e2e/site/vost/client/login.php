@@ -28,7 +28,7 @@
 <main>
   <h1 id="heading">Velstrand</h1>
   <p class="note">Stand-in game site for tests and the demo</p>
-  <form id="login" onsubmit="return false">
+  <form id="login" method="post" action="/vost/client/login.php">
     <label for="user">Account</label>
     <input id="user" name="user" autocomplete="off" value="demo">
     <label for="password">Password</label>
@@ -36,9 +36,12 @@
     <button id="enter" type="submit">Log in</button>
   </form>
 </main>
+<script src="/steps.js"></script>
 <script>
   report({ page: "login", event: "loaded", href: location.href,
            width: window.innerWidth, height: window.innerHeight });
+  reportContextMenuOnLoad("login");
+  followSteps({ login: () => document.forms.login.submit() });
 </script>
 </body>
 </html>

@@ -1,0 +1,188 @@
+"""The real client against the stand-in game site: the login window, the game
+page, the hot keys and the close confirmation, as a user and the window
+manager see them."""
+
+import time
+import unittest
+
+import Xlib.X
+
+from harness import X, ClientTestCase, wait_for
+
+GAME_TITLE = ("双线12服 - Velstrand - Corvane游戏   |   小提示：1.F11键进入全屏/Esc键取消全屏. "
+              "2.Alt + A 为老板键. 3.按Ctrl+R键刷新游戏.")
+MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+FULL_SCREEN = "_NET_WM_STATE_FULLSCREEN"
+CONFIRMATION = "请确认"
+XK_F11 = 0xFFC8
+XK_ESCAPE = 0xFF1B
+
+
+def context_menu_report(page):
+    return lambda report: report.get("page") == page and report.get("event") == "context-menu"
+
+
+class GameWindowTest(ClientTestCase):
+
+    def setUp(self):
+        super().setUp()
+        report = self.site.wait_for_report(context_menu_report("login"))
+        self.assertIs(report["prevented"], True, "the login page kept its context menu")
+        self.window = self.main_window(viewable=False)
+
+    # --- helpers ----------------------------------------------------------
+    def states(self):
+        return set(self.x.net_wm_state(self.window))
+
+    def viewable(self, window=None):
+        return self.x.is_viewable(window or self.window)
+
+    def errors(self):
+        return self.client.stderr()
+
+    def log_in(self):
+        """Follows the stand-in login to the game page and waits until both of
+        its load reports have been handled."""
+        self.site.set_next_step("login")
+        report = self.site.wait_for_report(context_menu_report("game"))
+        wait_for(lambda: MAXIMISED <= self.states(), message=lambda: f"maximised: {self.states()}")
+        # The second report (navigation finished) sleeps its second too.
+        time.sleep(1.5)
+        return report
+
+    def press(self, key, expect, what):
+        self.send_keys(key)
+        wait_for(expect, timeout=10, message=f"{what} after {key}")
+
+    def open_close_confirmation(self):
+        self.x.request_close(self.window)
+        dialog = wait_for(lambda: self.x.find_window(CONFIRMATION, self.client.pid),
+                          message=f"a dialog titled {CONFIRMATION}")
+        wait_for(lambda: self.viewable(dialog), message="the dialog to show")
+        time.sleep(0.5)
+        return dialog
+
+    def answer_close_request(self, answer, dialog=None):
+        dialog = dialog or self.open_close_confirmation()
+        _, _, width, height = self.x.geometry(dialog)
+        # The two buttons share the dialog's bottom row: the cancel button
+        # ("最小化到系统托盘") on the left, OK ("关闭游戏") on the right.
+        if answer == "close":
+            self.click(width * 3 // 4, height - 12, window=dialog)
+        elif answer == "minimise":
+            self.click(width // 4, height - 12, window=dialog)
+        else:
+            # Esc belongs to the hot keys by now; the window manager closes
+            # the dialog without a choice.
+            self.x.request_close(dialog)
+
+    # --- the tests ----------------------------------------------------------
+    def test_the_login_page_keeps_a_fixed_600_by_430_window_without_context_menu(self):
+        self.assertEqual(self.x.geometry(self.window)[2:], (600, 430))
+        hints = self.x.normal_hints(self.window)
+        self.assertEqual((hints.get("min_size"), hints.get("max_size")),
+                         ((600, 430), (600, 430)))
+        actions = self.x.allowed_actions(self.window)
+        self.assertNotIn("_NET_WM_ACTION_MAXIMIZE_HORZ", actions)
+        self.assertNotIn("_NET_WM_ACTION_RESIZE", actions)
+        self.assertFalse(MAXIMISED & self.states())
+        self.assertEqual(self.errors(), "")
+
+    def test_the_game_page_is_maximised_resizable_titled_and_keeps_its_context_menu(self):
+        report = self.log_in()
+        self.assertIs(report["prevented"], False)
+        self.assertTrue(MAXIMISED <= self.states())
+        actions = self.x.allowed_actions(self.window)
+        self.assertIn("_NET_WM_ACTION_RESIZE", actions)
+        self.assertIn("_NET_WM_ACTION_MAXIMIZE_HORZ", actions)
+        self.assertEqual(self.x.title(self.window), GAME_TITLE)
+        _, _, width, height = self.x.geometry(self.window)
+        self.assertGreater(width, 600)
+        self.assertGreater(height, 430)
+        self.assertEqual(self.errors(), "")
+
+    def test_f11_switches_full_screen_esc_leaves_it_and_alt_a_hides_and_shows(self):
+        self.log_in()
+        self.press("F11", lambda: FULL_SCREEN in self.states(), "full screen")
+        self.press("F11", lambda: FULL_SCREEN not in self.states(), "no full screen")
+        self.press("F11", lambda: FULL_SCREEN in self.states(), "full screen")
+        self.press("Escape", lambda: FULL_SCREEN not in self.states(), "no full screen")
+        # Esc outside full screen changes nothing.
+        self.send_keys("Escape")
+        time.sleep(0.5)
+        self.assertNotIn(FULL_SCREEN, self.states())
+
+        # Holding F11 gives one toggle however long it is held.
+        self.hold_key("F11", 1.5)
+        wait_for(lambda: FULL_SCREEN in self.states(), timeout=5, message="full screen")
+        time.sleep(0.5)
+        self.assertIn(FULL_SCREEN, self.states())
+        self.press("Escape", lambda: FULL_SCREEN not in self.states(), "no full screen")
+
+        self.press("alt+a", lambda: not self.viewable(), "the window hidden")
+        self.press("alt+a", self.viewable, "the window shown")
+        # Shift+Alt+A is no hot key of the program.
+        self.send_keys("shift+alt+a")
+        time.sleep(0.5)
+        self.assertTrue(self.viewable())
+        self.assertEqual(self.errors(), "")
+
+    def test_a_key_held_by_another_client_gives_one_error_line_and_no_hot_keys(self):
+        other = X(self.desktop.display_name)
+        try:
+            root = other.root
+            f11 = other.display.keysym_to_keycode(XK_F11)
+            root.grab_key(f11, Xlib.X.AnyModifier, False, Xlib.X.GrabModeAsync,
+                          Xlib.X.GrabModeAsync)
+            other.display.sync()
+            self.log_in()
+            # A reload gives two more game-page reports; no second attempt.
+            reports = len(self.site.reports())
+            self.site.set_next_step("reload")
+            self.site.wait_for_report(context_menu_report("game"), since=reports)
+            time.sleep(2.5)
+            lines = self.errors().splitlines()
+            self.assertEqual(len(lines), 1, lines)
+            self.assertIn("F11", lines[0])
+
+            self.send_keys("alt+a")
+            self.send_keys("Escape")
+            time.sleep(1)
+            self.assertTrue(self.viewable())
+            # Esc, grabbed before F11 failed, went back to the desktop.
+            escape = other.display.keysym_to_keycode(XK_ESCAPE)
+            failures = []
+            root.grab_key(escape, 0, False, Xlib.X.GrabModeAsync, Xlib.X.GrabModeAsync,
+                          onerror=lambda error, request: failures.append(error))
+            other.display.sync()
+            self.assertEqual(failures, [])
+        finally:
+            other.close()
+
+    def test_closing_the_game_in_the_confirmation_ends_the_program_with_0(self):
+        self.answer_close_request("close")
+        self.assertEqual(self.client.wait_exit(15), 0)
+
+    def test_hot_keys_wait_while_the_confirmation_is_open(self):
+        self.log_in()
+        dialog = self.open_close_confirmation()
+        self.send_keys("alt+a")
+        time.sleep(1)
+        self.assertTrue(self.viewable())
+        self.assertTrue(self.viewable(dialog))
+        self.answer_close_request("close", dialog)
+        self.assertEqual(self.client.wait_exit(15), 0)
+
+    def test_any_other_answer_hides_the_window_until_alt_a_brings_it_back(self):
+        self.log_in()
+        for answer in ("minimise", "no choice"):
+            with self.subTest(answer=answer):
+                self.answer_close_request(answer)
+                wait_for(lambda: not self.viewable(), message="the window hidden")
+                self.assertTrue(self.client.running())
+                self.press("alt+a", self.viewable, "the window shown")
+        self.assertEqual(self.errors(), "")
+
+
+if __name__ == "__main__":
+    unittest.main()
