@@ -113,6 +113,8 @@ class Backend {
     // Connects to the platform (the display) before anything else; on the
     // thread that will run the loop.
     virtual Status initialize() { return success(); }
+    // Cleans up after the loop has ended, before the process exits.
+    virtual void shut_down() {}
 
     // Runs the loop on the calling thread, which becomes the event-loop
     // thread. `on_ready` runs once inside the loop before anything else.

@@ -112,6 +112,7 @@ int Application::run() {
     backend.set_events(state_.get());
     const int code = backend.run_loop([state = state_] { state->on_ready(); });
     backend.set_events(nullptr);
+    backend.shut_down();
     return code;
 }
 

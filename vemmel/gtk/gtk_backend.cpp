@@ -1,5 +1,6 @@
 #include "gtk_backend.h"
 #include "../core/boundary.h"
+#include "page_channel.h"
 
 #include "tray.h"
 
@@ -31,6 +32,7 @@ GtkBackend::~GtkBackend() {
             g_signal_handlers_disconnect_by_data(native->window, native.get());
             if (native->web_view != nullptr) {
                 g_signal_handlers_disconnect_by_data(native->web_view, native.get());
+                remove_page_channel(*native);
             }
         }
     }
@@ -45,6 +47,10 @@ Status GtkBackend::initialize() {
     }
     initialized_ = true;
     return success();
+}
+
+void GtkBackend::shut_down() {
+    tray_icons_.clear();
 }
 
 int GtkBackend::run_loop(std::function<void()> on_ready) {

@@ -45,6 +45,7 @@ class GtkBackend : public Backend {
     ~GtkBackend() override;
 
     Status initialize() override;
+    void shut_down() override;
     int run_loop(std::function<void()> on_ready) override;
     void request_exit(int code) override;
     void post(std::function<void()> task) override;

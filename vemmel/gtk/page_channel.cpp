@@ -167,4 +167,8 @@ void install_page_channel(NativeWindow& native) {
                                                                            world_name);
 }
 
+void remove_page_channel(NativeWindow& native) {
+    g_object_set_data(G_OBJECT(native.web_view), link_key, nullptr);
+}
+
 }  // namespace vemmel::gtk

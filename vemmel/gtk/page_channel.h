@@ -14,5 +14,8 @@ extern const std::string_view channel_relay_script;
 // that only that world can reach. Messages go to the backend's events with
 // the web view's address and the sending frame's own address and origin.
 void install_page_channel(NativeWindow& native);
+// Cuts the web view off from the backend, which is going away before it:
+// later messages are answered as to a shell that is not running.
+void remove_page_channel(NativeWindow& native);
 
 }  // namespace vemmel::gtk

@@ -135,6 +135,9 @@ class StatusNotifierIcon : public NativeTrayIcon {
         if (node_ != nullptr) {
             g_dbus_node_info_unref(node_);
         }
+        // Replies still queued (the answer to the "quit" click among them)
+        // leave before the process does.
+        g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
     }
 
     Status start() {
