@@ -256,5 +256,43 @@ class PagePluginsTest(ClientTestCase):
         self.assertEqual(self.client.opened(), [["mailto:help@example.org"]])
 
 
+    # -- built-in commands and page hot keys ------------------------------------------
+
+    def test_a_granted_built_in_query_answers_and_an_ungranted_command_is_refused(self):
+        self.start()
+        invoke = "return await window.__VEMMEL__.core.invoke"
+        self.assertEqual(self.run_step(f"{invoke}('plugin:window|title');"), "Velstrand")
+        self.assertEqual(self.run_step(f"{invoke}('plugin:app|version');"), "1.2.5")
+        self.assertEqual(
+            self.failed_step(f"{invoke}('plugin:window|set_size', "
+                             "{size: {width: 100, height: 100}});"),
+            "Command plugin:window|set_size not allowed by ACL")
+        self.assertEqual(self.x.geometry(self.window)[2:], (600, 430))
+
+    def test_page_hot_keys_wait_for_the_first_game_page_and_then_reach_the_page(self):
+        self.start()
+        register = ("return await window.__VEMMEL__.globalShortcut.register('ctrl+f9', "
+                    "(event) => report({hotKey: event.shortcut, state: event.state}));")
+        self.assertEqual(self.failed_step(register), "plugin global-shortcut not found")
+
+        # The same steps page as a game page; it goes on after the steps run so far.
+        with open(PLUGIN_PAGE, encoding="utf-8") as page:
+            body = page.read()
+        navigate = self.steps.send("location.href = '/vost/game-steps.php?is_client=1&domain=s7';")
+        self.site.route("/vost/game-steps.php",
+                        lambda request: body.replace("let done = 0;", f"let done = {navigate};"))
+        self.site.wait_for_report(
+            lambda r: r.get("page") == "plugins" and "is_client=1" in r.get("href", ""),
+            timeout=60)
+
+        self.assertIsNone(self.run_step(register, timeout=60))
+        self.assertTrue(self.run_step(
+            "return await window.__VEMMEL__.globalShortcut.isRegistered('ctrl+f9');"))
+        self.send_keys("ctrl+F9")
+        for state in ("Pressed", "Released"):
+            self.site.wait_for_report(
+                lambda r, state=state: r.get("hotKey") and r.get("state") == state, timeout=20)
+
+
 if __name__ == "__main__":
     unittest.main()
