@@ -182,22 +182,22 @@ TEST_F(GtkBackendOnXvfb, StartsAProgramFromPathWithItsArgumentVerbatimAndReapsIt
     std::filesystem::remove_all(folder);
 }
 
-TrayIconSpec tray_spec() {
-    TrayIconSpec spec;
-    spec.id = "tray";
-    spec.tooltip = "Velstrand";
-    spec.icon = Image{32, 32, std::vector<std::uint8_t>(4096, 0x80)};
-    MenuSpec menu;
+TrayIconData tray_icon_data() {
+    TrayIconData description;
+    description.id = "tray";
+    description.tooltip = "Velstrand";
+    description.icon = Image{32, 32, std::vector<std::uint8_t>(4096, 0x80)};
+    MenuData menu;
     menu.id = 1;
     menu.items = {{"quit", "退出", MenuItemKind::Plain, true, false, std::nullopt}};
-    spec.menu = menu;
-    spec.show_menu_on_left_click = false;
-    return spec;
+    description.menu = menu;
+    description.show_menu_on_left_click = false;
+    return description;
 }
 
 TEST_F(GtkBackendOnXvfb, BuildsNoTrayIconWithoutAWatcherOrAnXEmbedTray) {
     in_loop([&] {
-        const auto built = backend.create_tray_icon(tray_spec());
+        const auto built = backend.create_tray_icon(tray_icon_data());
         ASSERT_FALSE(built.ok());
         EXPECT_NE(built.error().text.find("no notification area"), std::string::npos);
     });
@@ -208,7 +208,7 @@ TEST_F(GtkBackendOnXvfb, FallsBackToAnXEmbedIconWhereATrayManagerOwnsTheSelectio
     const XSelectionOwner manager(server_->display(), "_NET_SYSTEM_TRAY_S0");
     ASSERT_TRUE(manager.owns());
     in_loop([&] {
-        const auto built = backend.create_tray_icon(tray_spec());
+        const auto built = backend.create_tray_icon(tray_icon_data());
         EXPECT_TRUE(built.ok()) << built.error().text;
         backend.set_menu_item_checked(1, "quit", true);
     });

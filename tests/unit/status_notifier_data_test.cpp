@@ -23,7 +23,7 @@ TEST(Argb32NetworkOrder, AnswersNothingForAnImageShorterThanItsSize) {
 }
 
 TEST(DbusmenuLayout, NumbersTheItemsInDisplayOrderWithTheirToggles) {
-    MenuSpec menu;
+    MenuData menu;
     menu.items = {
         {"a", "甲", MenuItemKind::Plain, true, false, std::nullopt},
         {"m", "静音模式", MenuItemKind::Check, true, false, std::nullopt},

@@ -164,19 +164,19 @@ class Backend {
     // --- tray, menus, processes, native web view, background work ---
     // Menu items and menus are portable data that a platform renders when a
     // tray icon shows them; a platform may still refuse to make one.
-    virtual Status create_menu_item(const MenuItemSpec& item) {
+    virtual Status create_menu_item(const MenuItemData& item) {
         (void)item;
         return success();
     }
-    virtual Status create_menu(const MenuSpec& menu) {
+    virtual Status create_menu(const MenuData& menu) {
         (void)menu;
         return success();
     }
     // Shows a tray icon with its menu. Choices arrive through
     // `on_menu_item_activated` without changing any check mark; pointer
     // events through `on_tray_pointer_event`.
-    virtual Status create_tray_icon(const TrayIconSpec& spec) {
-        (void)spec;
+    virtual Status create_tray_icon(const TrayIconData& description) {
+        (void)description;
         return make_error("not supported by this platform");
     }
     // Renders a check mark that the menu layer has changed.

@@ -101,7 +101,7 @@ class GtkBackend : public Backend {
     void deliver(std::function<void()> delivery);
 
     // --- tray, processes, native web view ---
-    Status create_tray_icon(const TrayIconSpec& spec) override;
+    Status create_tray_icon(const TrayIconData& description) override;
     void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
     Result<ChildProcess> start_process(std::string_view program,
                                        const std::vector<std::string>& arguments) override;

@@ -5,13 +5,13 @@
 
 namespace vemmel::gtk {
 
-Status GtkBackend::create_tray_icon(const TrayIconSpec& spec) {
-    auto item = make_status_notifier_icon(*this, spec);
+Status GtkBackend::create_tray_icon(const TrayIconData& description) {
+    auto item = make_status_notifier_icon(*this, description);
     if (item.ok()) {
         tray_icons_.push_back(std::move(item).value());
         return success();
     }
-    auto embedded = make_xembed_icon(*this, spec);
+    auto embedded = make_xembed_icon(*this, description);
     if (embedded.ok()) {
         tray_icons_.push_back(std::move(embedded).value());
         return success();

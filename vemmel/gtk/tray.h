@@ -24,9 +24,9 @@ class NativeTrayIcon {
 };
 
 Result<std::unique_ptr<NativeTrayIcon>> make_status_notifier_icon(GtkBackend& backend,
-                                                                  const TrayIconSpec& spec);
+                                                                  const TrayIconData& description);
 Result<std::unique_ptr<NativeTrayIcon>> make_xembed_icon(GtkBackend& backend,
-                                                         const TrayIconSpec& spec);
+                                                         const TrayIconData& description);
 
 // Hands an event to the shell on the event-loop thread; nothing thrown
 // crosses back into GLib.
@@ -39,7 +39,7 @@ TrayPointerEvent click_event(std::string id, MouseButton button, MouseButtonStat
 // the shell and show the check marks that the shell sets.
 class PopupMenu {
   public:
-    PopupMenu(GtkBackend& backend, const MenuSpec& menu);
+    PopupMenu(GtkBackend& backend, const MenuData& menu);
     ~PopupMenu();
     PopupMenu(const PopupMenu&) = delete;
     PopupMenu& operator=(const PopupMenu&) = delete;

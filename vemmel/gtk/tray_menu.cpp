@@ -51,18 +51,18 @@ TrayPointerEvent click_event(std::string id, MouseButton button, MouseButtonStat
     return event;
 }
 
-PopupMenu::PopupMenu(GtkBackend& backend, const MenuSpec& menu)
+PopupMenu::PopupMenu(GtkBackend& backend, const MenuData& menu)
     : backend_(backend), menu_id_(menu.id) {
     menu_ = GTK_MENU(g_object_ref_sink(gtk_menu_new()));
-    for (const auto& spec : menu.items) {
-        GtkWidget* item = spec.kind == MenuItemKind::Check
-                              ? gtk_check_menu_item_new_with_label(spec.text.c_str())
-                              : gtk_menu_item_new_with_label(spec.text.c_str());
-        if (spec.kind == MenuItemKind::Check) {
-            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), spec.checked);
+    for (const auto& description : menu.items) {
+        GtkWidget* item = description.kind == MenuItemKind::Check
+                              ? gtk_check_menu_item_new_with_label(description.text.c_str())
+                              : gtk_menu_item_new_with_label(description.text.c_str());
+        if (description.kind == MenuItemKind::Check) {
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), description.checked);
         }
-        gtk_widget_set_sensitive(item, spec.enabled);
-        ids_.emplace(GTK_MENU_ITEM(item), spec.id);
+        gtk_widget_set_sensitive(item, description.enabled);
+        ids_.emplace(GTK_MENU_ITEM(item), description.id);
         g_signal_connect(item, "activate", G_CALLBACK(on_item_activate), this);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
         gtk_widget_show(item);

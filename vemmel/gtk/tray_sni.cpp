@@ -108,14 +108,14 @@ void on_registered(GObject* source, GAsyncResult* result, gpointer) {
 
 class StatusNotifierIcon : public NativeTrayIcon {
   public:
-    StatusNotifierIcon(GtkBackend& backend, const TrayIconSpec& spec,
+    StatusNotifierIcon(GtkBackend& backend, const TrayIconData& description,
                        GObjectPtr<GDBusConnection> connection)
-        : backend_(backend), spec_(spec), connection_(std::move(connection)) {
-        if (spec_.icon) {
-            pixmap_ = detail::argb32_network_order(spec_.icon->view());
+        : backend_(backend), description_(description), connection_(std::move(connection)) {
+        if (description_.icon) {
+            pixmap_ = detail::argb32_network_order(description_.icon->view());
         }
-        if (spec_.menu) {
-            popup_ = std::make_unique<PopupMenu>(backend, *spec_.menu);
+        if (description_.menu) {
+            popup_ = std::make_unique<PopupMenu>(backend, *description_.menu);
         }
     }
 
@@ -153,8 +153,8 @@ class StatusNotifierIcon : public NativeTrayIcon {
         if (object_id_ == 0) {
             return make_error(error->message);
         }
-        if (spec_.menu) {
-            export_menu(*spec_.menu);
+        if (description_.menu) {
+            export_menu(*description_.menu);
         }
         static int serial = 0;
         bus_name_ = detail::status_notifier_bus_name(static_cast<long long>(getpid()), ++serial);
@@ -169,7 +169,7 @@ class StatusNotifierIcon : public NativeTrayIcon {
         return success();
     }
 
-    MenuId menu_id() const override { return spec_.menu ? spec_.menu->id : 0; }
+    MenuId menu_id() const override { return description_.menu ? description_.menu->id : 0; }
 
     void set_checked(std::string_view item, bool checked) override {
         for (auto* entry : items_) {
@@ -188,7 +188,7 @@ class StatusNotifierIcon : public NativeTrayIcon {
     }
 
   private:
-    void export_menu(const MenuSpec& menu) {
+    void export_menu(const MenuData& menu) {
         server_ = adopt(dbusmenu_server_new(menu_path));
         root_ = adopt(dbusmenu_menuitem_new());
         for (const auto& entry : detail::dbusmenu_layout(menu)) {
@@ -227,10 +227,10 @@ class StatusNotifierIcon : public NativeTrayIcon {
             return g_variant_new_string("ApplicationStatus");
         }
         if (property == "Id") {
-            return g_variant_new_string(spec_.id.c_str());
+            return g_variant_new_string(description_.id.c_str());
         }
         if (property == "Title") {
-            return g_variant_new_string(spec_.tooltip.c_str());
+            return g_variant_new_string(description_.tooltip.c_str());
         }
         if (property == "Status") {
             return g_variant_new_string("Active");
@@ -245,14 +245,15 @@ class StatusNotifierIcon : public NativeTrayIcon {
             return empty_pixmaps();
         }
         if (property == "ToolTip") {
-            return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), spec_.tooltip.c_str(), "");
+            return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), description_.tooltip.c_str(),
+                                 "");
         }
         if (property == "ItemIsMenu") {
             // The left click has an action of its own.
             return g_variant_new_boolean(FALSE);
         }
         if (property == "Menu") {
-            return g_variant_new_object_path(spec_.menu ? menu_path : "/NO_DBUSMENU");
+            return g_variant_new_object_path(description_.menu ? menu_path : "/NO_DBUSMENU");
         }
         // IconName, IconThemePath, OverlayIconName, AttentionIconName
         return g_variant_new_string("");
@@ -264,7 +265,8 @@ class StatusNotifierIcon : public NativeTrayIcon {
         }
         GVariant* bytes =
             g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap_.data(), pixmap_.size(), 1);
-        GVariant* entry = g_variant_new("(ii@ay)", spec_.icon->width, spec_.icon->height, bytes);
+        GVariant* entry =
+            g_variant_new("(ii@ay)", description_.icon->width, description_.icon->height, bytes);
         return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &entry, 1);
     }
 
@@ -278,7 +280,7 @@ class StatusNotifierIcon : public NativeTrayIcon {
         const Position at{x, y};
         if (method == "Activate") {
             click(MouseButton::Left, at);
-            if (spec_.show_menu_on_left_click && popup_) {
+            if (description_.show_menu_on_left_click && popup_) {
                 popup_->popup(at);
             }
         } else if (method == "SecondaryActivate") {
@@ -291,8 +293,10 @@ class StatusNotifierIcon : public NativeTrayIcon {
     }
 
     void click(MouseButton button, Position at) {
-        deliver_pointer_event(backend_, click_event(spec_.id, button, MouseButtonState::Down, at));
-        deliver_pointer_event(backend_, click_event(spec_.id, button, MouseButtonState::Up, at));
+        deliver_pointer_event(backend_,
+                              click_event(description_.id, button, MouseButtonState::Down, at));
+        deliver_pointer_event(backend_,
+                              click_event(description_.id, button, MouseButtonState::Up, at));
     }
 
     static void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -329,7 +333,7 @@ class StatusNotifierIcon : public NativeTrayIcon {
     }
 
     GtkBackend& backend_;
-    TrayIconSpec spec_;
+    TrayIconData description_;
     GObjectPtr<GDBusConnection> connection_;
     std::vector<std::uint8_t> pixmap_;
     std::unique_ptr<PopupMenu> popup_;
@@ -345,7 +349,7 @@ class StatusNotifierIcon : public NativeTrayIcon {
 }  // namespace
 
 Result<std::unique_ptr<NativeTrayIcon>> make_status_notifier_icon(GtkBackend& backend,
-                                                                  const TrayIconSpec& spec) {
+                                                                  const TrayIconData& description) {
     g_autoptr(GError) error = nullptr;
     auto connection = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!connection) {
@@ -358,7 +362,7 @@ Result<std::unique_ptr<NativeTrayIcon>> make_status_notifier_icon(GtkBackend& ba
     if (!*watched) {
         return make_error("no StatusNotifier watcher on the session bus");
     }
-    auto icon = std::make_unique<StatusNotifierIcon>(backend, spec, std::move(connection));
+    auto icon = std::make_unique<StatusNotifierIcon>(backend, description, std::move(connection));
     if (auto status = icon->start(); !status.ok()) {
         return status.error();
     }

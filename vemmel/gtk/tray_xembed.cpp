@@ -48,19 +48,20 @@ MouseButton button_of(guint button) {
 
 class XEmbedIcon : public NativeTrayIcon {
   public:
-    XEmbedIcon(GtkBackend& backend, const TrayIconSpec& spec) : backend_(backend), spec_(spec) {
-        if (spec_.menu) {
-            popup_ = std::make_unique<PopupMenu>(backend, *spec_.menu);
+    XEmbedIcon(GtkBackend& backend, const TrayIconData& description)
+        : backend_(backend), description_(description) {
+        if (description_.menu) {
+            popup_ = std::make_unique<PopupMenu>(backend, *description_.menu);
         }
         icon_ = adopt(gtk_status_icon_new());
-        if (spec_.icon &&
-            spec_.icon->rgba.size() >= static_cast<std::size_t>(spec_.icon->width) *
-                                           static_cast<std::size_t>(spec_.icon->height) * 4) {
-            auto pixbuf = pixbuf_of(*spec_.icon);
+        if (description_.icon && description_.icon->rgba.size() >=
+                                     static_cast<std::size_t>(description_.icon->width) *
+                                         static_cast<std::size_t>(description_.icon->height) * 4) {
+            auto pixbuf = pixbuf_of(*description_.icon);
             gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf.get());
         }
-        gtk_status_icon_set_tooltip_text(icon_.get(), spec_.tooltip.c_str());
-        gtk_status_icon_set_title(icon_.get(), spec_.tooltip.c_str());
+        gtk_status_icon_set_tooltip_text(icon_.get(), description_.tooltip.c_str());
+        gtk_status_icon_set_title(icon_.get(), description_.tooltip.c_str());
         g_signal_connect(icon_.get(), "button-press-event", G_CALLBACK(&XEmbedIcon::on_button),
                          this);
         g_signal_connect(icon_.get(), "button-release-event", G_CALLBACK(&XEmbedIcon::on_button),
@@ -74,7 +75,7 @@ class XEmbedIcon : public NativeTrayIcon {
         gtk_status_icon_set_visible(icon_.get(), FALSE);
     }
 
-    MenuId menu_id() const override { return spec_.menu ? spec_.menu->id : 0; }
+    MenuId menu_id() const override { return description_.menu ? description_.menu->id : 0; }
 
     void set_checked(std::string_view item, bool checked) override {
         if (popup_) {
@@ -91,7 +92,7 @@ class XEmbedIcon : public NativeTrayIcon {
         const auto state =
             event->type == GDK_BUTTON_PRESS ? MouseButtonState::Down : MouseButtonState::Up;
         const auto button = button_of(event->button);
-        auto click = click_event(self->spec_.id, button, state,
+        auto click = click_event(self->description_.id, button, state,
                                  Position{static_cast<std::int32_t>(event->x_root),
                                           static_cast<std::int32_t>(event->y_root)});
         GdkScreen* screen = nullptr;
@@ -101,7 +102,7 @@ class XEmbedIcon : public NativeTrayIcon {
         }
         deliver_pointer_event(self->backend_, click);
         if (button == MouseButton::Left && state == MouseButtonState::Up &&
-            self->spec_.show_menu_on_left_click && self->popup_) {
+            self->description_.show_menu_on_left_click && self->popup_) {
             self->popup_->popup(click.position);
         }
         return FALSE;
@@ -115,7 +116,7 @@ class XEmbedIcon : public NativeTrayIcon {
     }
 
     GtkBackend& backend_;
-    TrayIconSpec spec_;
+    TrayIconData description_;
     std::unique_ptr<PopupMenu> popup_;
     GObjectPtr<GtkStatusIcon> icon_;
 };
@@ -123,11 +124,11 @@ class XEmbedIcon : public NativeTrayIcon {
 }  // namespace
 
 Result<std::unique_ptr<NativeTrayIcon>> make_xembed_icon(GtkBackend& backend,
-                                                         const TrayIconSpec& spec) {
+                                                         const TrayIconData& description) {
     if (!xembed_tray_present()) {
         return make_error("no XEmbed system tray on the display");
     }
-    return std::unique_ptr<NativeTrayIcon>(std::make_unique<XEmbedIcon>(backend, spec));
+    return std::unique_ptr<NativeTrayIcon>(std::make_unique<XEmbedIcon>(backend, description));
 }
 
 }  // namespace vemmel::gtk

@@ -486,17 +486,17 @@ class MemoryNativeWebView : public NativeWebView, public PageAudio {
 
 }  // namespace
 
-std::vector<MenuItemSpec> MemoryBackend::created_menu_items() const {
+std::vector<MenuItemData> MemoryBackend::created_menu_items() const {
     const std::lock_guard lock(mutex_);
     return created_menu_items_;
 }
 
-std::vector<MenuSpec> MemoryBackend::created_menus() const {
+std::vector<MenuData> MemoryBackend::created_menus() const {
     const std::lock_guard lock(mutex_);
     return created_menus_;
 }
 
-std::vector<TrayIconSpec> MemoryBackend::tray_icons() const {
+std::vector<TrayIconData> MemoryBackend::tray_icons() const {
     const std::lock_guard lock(mutex_);
     return tray_icons_;
 }
@@ -544,24 +544,24 @@ void MemoryBackend::close_open_dialogs(bool answer) {
     }
 }
 
-Status MemoryBackend::create_menu_item(const MenuItemSpec& item) {
+Status MemoryBackend::create_menu_item(const MenuItemData& item) {
     VEMMEL_TRY(record("create_menu_item", item.id));
     const std::lock_guard lock(mutex_);
     created_menu_items_.push_back(item);
     return success();
 }
 
-Status MemoryBackend::create_menu(const MenuSpec& menu) {
+Status MemoryBackend::create_menu(const MenuData& menu) {
     VEMMEL_TRY(record("create_menu", std::to_string(menu.items.size())));
     const std::lock_guard lock(mutex_);
     created_menus_.push_back(menu);
     return success();
 }
 
-Status MemoryBackend::create_tray_icon(const TrayIconSpec& spec) {
-    VEMMEL_TRY(record("create_tray_icon", spec.id));
+Status MemoryBackend::create_tray_icon(const TrayIconData& description) {
+    VEMMEL_TRY(record("create_tray_icon", description.id));
     const std::lock_guard lock(mutex_);
-    tray_icons_.push_back(spec);
+    tray_icons_.push_back(description);
     return success();
 }
 

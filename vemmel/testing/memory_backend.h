@@ -143,9 +143,9 @@ class MemoryBackend : public Backend {
 
     // --- tray, menus, processes, native web view, background work ---
     // Menu items, menus and tray icons as they were made, in order.
-    std::vector<MenuItemSpec> created_menu_items() const;
-    std::vector<MenuSpec> created_menus() const;
-    std::vector<TrayIconSpec> tray_icons() const;
+    std::vector<MenuItemData> created_menu_items() const;
+    std::vector<MenuData> created_menus() const;
+    std::vector<TrayIconData> tray_icons() const;
     // The user chooses an item of the last tray icon's menu; the id need not
     // be one of its items.
     void deliver_menu_choice(std::string_view item);
@@ -156,9 +156,9 @@ class MemoryBackend : public Backend {
     std::size_t open_dialog_count() const;
     void close_open_dialogs(bool answer);
 
-    Status create_menu_item(const MenuItemSpec& item) override;
-    Status create_menu(const MenuSpec& menu) override;
-    Status create_tray_icon(const TrayIconSpec& spec) override;
+    Status create_menu_item(const MenuItemData& item) override;
+    Status create_menu(const MenuData& menu) override;
+    Status create_tray_icon(const TrayIconData& description) override;
     void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
     Result<ChildProcess> start_process(std::string_view program,
                                        const std::vector<std::string>& arguments) override;
@@ -241,9 +241,9 @@ class MemoryBackend : public Backend {
     WindowId next_id_ = 1;
 
     // --- tray, menus, processes, native web view, background work ---
-    std::vector<MenuItemSpec> created_menu_items_;
-    std::vector<MenuSpec> created_menus_;
-    std::vector<TrayIconSpec> tray_icons_;
+    std::vector<MenuItemData> created_menu_items_;
+    std::vector<MenuData> created_menus_;
+    std::vector<TrayIconData> tray_icons_;
     std::vector<StartedProcess> started_processes_;
     long long next_pid_ = 1000;
     int pending_background_ = 0;

@@ -7,15 +7,16 @@
 namespace vemmel {
 namespace {
 
-Result<std::shared_ptr<detail::MenuItemState>> make_item(const AppShell& app, MenuItemSpec spec) {
+Result<std::shared_ptr<detail::MenuItemState>> make_item(const AppShell& app,
+                                                         MenuItemData description) {
     auto& backend = app.state().backend();
-    const auto made =
-        detail::call_on_loop<Status>(backend, [&] { return backend.create_menu_item(spec); });
+    const auto made = detail::call_on_loop<Status>(
+        backend, [&] { return backend.create_menu_item(description); });
     if (!made.ok()) {
         return made.error();
     }
     auto state = std::make_shared<detail::MenuItemState>();
-    state->spec = std::move(spec);
+    state->description = std::move(description);
     return state;
 }
 
@@ -23,7 +24,7 @@ Result<std::shared_ptr<detail::MenuItemState>> make_item(const AppShell& app, Me
 
 Result<MenuItem> MenuItem::with_id(const AppShell& app, std::string id, std::string text,
                                    bool enabled, std::optional<std::string> accelerator) {
-    auto state = make_item(app, MenuItemSpec{std::move(id), std::move(text), MenuItemKind::Plain,
+    auto state = make_item(app, MenuItemData{std::move(id), std::move(text), MenuItemKind::Plain,
                                              enabled, false, std::move(accelerator)});
     if (!state.ok()) {
         return state.error();
@@ -34,7 +35,7 @@ Result<MenuItem> MenuItem::with_id(const AppShell& app, std::string id, std::str
 Result<MenuItem> MenuItem::check_with_id(const AppShell& app, std::string id, std::string text,
                                          bool enabled, bool checked,
                                          std::optional<std::string> accelerator) {
-    auto state = make_item(app, MenuItemSpec{std::move(id), std::move(text), MenuItemKind::Check,
+    auto state = make_item(app, MenuItemData{std::move(id), std::move(text), MenuItemKind::Check,
                                              enabled, checked, std::move(accelerator)});
     if (!state.ok()) {
         return state.error();
@@ -44,12 +45,12 @@ Result<MenuItem> MenuItem::check_with_id(const AppShell& app, std::string id, st
 
 const std::string& MenuItem::id() const {
     // The id never changes after the item is made.
-    return state_->spec.id;
+    return state_->description.id;
 }
 
-MenuItemSpec MenuItem::spec() const {
+MenuItemData MenuItem::description() const {
     const std::lock_guard lock(state_->mutex);
-    return state_->spec;
+    return state_->description;
 }
 
 Result<Menu> Menu::with_items(const AppShell& app, std::vector<MenuItem> items) {
@@ -60,9 +61,9 @@ Result<Menu> Menu::with_items(const AppShell& app, std::vector<MenuItem> items) 
     }
     Menu menu(std::move(state));
     auto& backend = app.state().backend();
-    const auto spec = menu.spec();
+    const auto description = menu.description();
     const auto made =
-        detail::call_on_loop<Status>(backend, [&] { return backend.create_menu(spec); });
+        detail::call_on_loop<Status>(backend, [&] { return backend.create_menu(description); });
     if (!made.ok()) {
         return made.error();
     }
@@ -73,14 +74,14 @@ MenuId Menu::id() const {
     return state_->id;
 }
 
-MenuSpec Menu::spec() const {
-    MenuSpec spec;
-    spec.id = state_->id;
+MenuData Menu::description() const {
+    MenuData description;
+    description.id = state_->id;
     for (const auto& item : state_->items) {
         const std::lock_guard lock(item->mutex);
-        spec.items.push_back(item->spec);
+        description.items.push_back(item->description);
     }
-    return spec;
+    return description;
 }
 
 }  // namespace vemmel

@@ -15,7 +15,7 @@ namespace vemmel::detail {
 // elsewhere take the lock.
 struct MenuItemState {
     mutable std::mutex mutex;
-    MenuItemSpec spec;
+    MenuItemData description;
 };
 
 struct MenuState {

@@ -22,7 +22,7 @@ std::vector<std::uint8_t> argb32_network_order(ImageView image) {
     return argb;
 }
 
-std::vector<DbusmenuEntry> dbusmenu_layout(const MenuSpec& menu) {
+std::vector<DbusmenuEntry> dbusmenu_layout(const MenuData& menu) {
     std::vector<DbusmenuEntry> entries;
     int next_id = 1;
     for (const auto& item : menu.items) {

@@ -28,7 +28,7 @@ struct DbusmenuEntry {
     bool operator==(const DbusmenuEntry&) const = default;
 };
 
-std::vector<DbusmenuEntry> dbusmenu_layout(const MenuSpec& menu);
+std::vector<DbusmenuEntry> dbusmenu_layout(const MenuData& menu);
 
 // The bus name an item owns: org.kde.StatusNotifierItem-<pid>-<n>.
 std::string status_notifier_bus_name(long long pid, int serial);

@@ -6,16 +6,16 @@
 namespace vemmel {
 
 TrayIconBuilder::TrayIconBuilder(std::string id) {
-    spec_.id = std::move(id);
+    description_.id = std::move(id);
 }
 
 TrayIconBuilder& TrayIconBuilder::tooltip(std::string text) {
-    spec_.tooltip = std::move(text);
+    description_.tooltip = std::move(text);
     return *this;
 }
 
 TrayIconBuilder& TrayIconBuilder::icon(Image image) {
-    spec_.icon = std::move(image);
+    description_.icon = std::move(image);
     return *this;
 }
 
@@ -25,7 +25,7 @@ TrayIconBuilder& TrayIconBuilder::menu(const Menu& menu) {
 }
 
 TrayIconBuilder& TrayIconBuilder::show_menu_on_left_click(bool show) {
-    spec_.show_menu_on_left_click = show;
+    description_.show_menu_on_left_click = show;
     return *this;
 }
 
@@ -41,17 +41,17 @@ TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayIconEventHandler handle
 
 Result<TrayIcon> TrayIconBuilder::build(const AppShell& app) && {
     if (menu_) {
-        spec_.menu = menu_->spec();
+        description_.menu = menu_->description();
     }
     auto& backend = app.state().backend();
-    const auto shown =
-        detail::call_on_loop<Status>(backend, [&] { return backend.create_tray_icon(spec_); });
+    const auto shown = detail::call_on_loop<Status>(
+        backend, [&] { return backend.create_tray_icon(description_); });
     if (!shown.ok()) {
         return shown.error();
     }
-    app.state().tray.add(spec_.id, std::move(menu_), std::move(menu_handler_),
+    app.state().tray.add(description_.id, std::move(menu_), std::move(menu_handler_),
                          std::move(icon_handler_));
-    return TrayIcon(app, spec_.id);
+    return TrayIcon(app, description_.id);
 }
 
 }  // namespace vemmel

@@ -24,9 +24,9 @@ std::optional<bool> TrayRegistry::toggle_check(MenuId menu, std::string_view ite
         }
         for (const auto& entry : icon.menu->state()->items) {
             const std::lock_guard item_lock(entry->mutex);
-            if (entry->spec.id == item && entry->spec.kind == MenuItemKind::Check) {
-                entry->spec.checked = !entry->spec.checked;
-                return entry->spec.checked;
+            if (entry->description.id == item && entry->description.kind == MenuItemKind::Check) {
+                entry->description.checked = !entry->description.checked;
+                return entry->description.checked;
             }
         }
     }

@@ -21,7 +21,7 @@ struct MenuState;
 enum class MenuItemKind { Plain, Check };
 
 // What one item shows: the portable description the platforms render.
-struct MenuItemSpec {
+struct MenuItemData {
     std::string id;
     std::string text;
     MenuItemKind kind = MenuItemKind::Plain;
@@ -29,17 +29,17 @@ struct MenuItemSpec {
     bool checked = false;  // check items only
     std::optional<std::string> accelerator;
 
-    bool operator==(const MenuItemSpec&) const = default;
+    bool operator==(const MenuItemData&) const = default;
 };
 
 using MenuId = std::uint64_t;
 
 // A menu as the platforms render it: its items in display order.
-struct MenuSpec {
+struct MenuData {
     MenuId id = 0;
-    std::vector<MenuItemSpec> items;
+    std::vector<MenuItemData> items;
 
-    bool operator==(const MenuSpec&) const = default;
+    bool operator==(const MenuData&) const = default;
 };
 
 // One menu item. A handle: copies refer to the same item, whose check mark
@@ -56,7 +56,7 @@ class MenuItem {
 
     const std::string& id() const;
     // A copy of the item's description, with its current check mark.
-    MenuItemSpec spec() const;
+    MenuItemData description() const;
 
     const std::shared_ptr<detail::MenuItemState>& state() const { return state_; }
 
@@ -71,7 +71,7 @@ class Menu {
     static Result<Menu> with_items(const AppShell& app, std::vector<MenuItem> items);
 
     MenuId id() const;
-    MenuSpec spec() const;
+    MenuData description() const;
 
     const std::shared_ptr<detail::MenuState>& state() const { return state_; }
 

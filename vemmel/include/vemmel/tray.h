@@ -52,11 +52,11 @@ using MenuEventHandler = std::function<void(const AppShell&, const MenuChoice&)>
 using TrayIconEventHandler = std::function<void(const TrayIcon&, const TrayPointerEvent&)>;
 
 // What a platform needs to show one icon.
-struct TrayIconSpec {
+struct TrayIconData {
     std::string id;
     std::string tooltip;
     std::optional<Image> icon;
-    std::optional<MenuSpec> menu;
+    std::optional<MenuData> menu;
     bool show_menu_on_left_click = true;
 };
 
@@ -78,7 +78,7 @@ class TrayIconBuilder {
     Result<TrayIcon> build(const AppShell& app) &&;
 
   private:
-    TrayIconSpec spec_;
+    TrayIconData description_;
     std::optional<Menu> menu_;
     MenuEventHandler menu_handler_;
     TrayIconEventHandler icon_handler_;
