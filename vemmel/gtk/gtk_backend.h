@@ -133,6 +133,17 @@ class GtkBackend : public Backend {
 
   private:
     Result<NativeWindow*> find(WindowId window);
+    // Runs the operation on the window's native parts, or answers that the
+    // window does not exist.
+    template <class Operation>
+    auto with_window(WindowId window, Operation operation)
+        -> decltype(operation(std::declval<NativeWindow&>())) {
+        auto native = find(window);
+        if (!native.ok()) {
+            return native.error();
+        }
+        return operation(**native);
+    }
     WebKitWebContext* web_context(const WebViewSetup& setup);
 
     bool initialized_ = false;

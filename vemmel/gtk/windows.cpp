@@ -211,273 +211,226 @@ Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
 }
 
 Status GtkBackend::destroy_window(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    gtk_widget_destroy(GTK_WIDGET((*native)->window));
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        gtk_widget_destroy(GTK_WIDGET(native.window));
+        return success();
+    });
 }
 
 Status GtkBackend::show(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    gtk_widget_show(GTK_WIDGET((*native)->window));
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        gtk_widget_show(GTK_WIDGET(native.window));
+        return success();
+    });
 }
 
 Status GtkBackend::hide(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    gtk_widget_hide(GTK_WIDGET((*native)->window));
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        gtk_widget_hide(GTK_WIDGET(native.window));
+        return success();
+    });
 }
 
 Status GtkBackend::set_focus(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    // A real timestamp: window managers that prevent focus stealing refuse
-    // a request without one.
-    gtk_window_present_with_time((*native)->window, last_user_time(GTK_WIDGET((*native)->window)));
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        // A real timestamp: window managers that prevent focus stealing refuse
+        // a request without one.
+        gtk_window_present_with_time(native.window, last_user_time(GTK_WIDGET(native.window)));
+        return success();
+    });
 }
 
 Result<bool> GtkBackend::is_visible(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    return gtk_widget_get_visible(GTK_WIDGET((*native)->window)) != FALSE;
+    return with_window(window, [&](NativeWindow& native) -> Result<bool> {
+        return gtk_widget_get_visible(GTK_WIDGET(native.window)) != FALSE;
+    });
 }
 
 Result<bool> GtkBackend::is_maximizable(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    return (*native)->maximizable;
+    return with_window(window,
+                       [&](NativeWindow& native) -> Result<bool> { return native.maximizable; });
 }
 
 Status GtkBackend::set_maximizable(WindowId window, bool maximizable) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    (*native)->maximizable = maximizable;
-    apply_window_functions(**native);
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        native.maximizable = maximizable;
+        apply_window_functions(native);
+        return success();
+    });
 }
 
 Result<bool> GtkBackend::is_resizable(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    return (*native)->resizable;
+    return with_window(window,
+                       [&](NativeWindow& native) -> Result<bool> { return native.resizable; });
 }
 
 Status GtkBackend::set_resizable(WindowId window, bool resizable) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    (*native)->resizable = resizable;
-    if (resizable) {
-        (*native)->fixed_size_lifted = false;
-    }
-    gtk_window_set_resizable((*native)->window, resizable_for_wm(**native));
-    fix_size(**native);
-    apply_window_functions(**native);
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        native.resizable = resizable;
+        if (resizable) {
+            native.fixed_size_lifted = false;
+        }
+        gtk_window_set_resizable(native.window, resizable_for_wm(native));
+        fix_size(native);
+        apply_window_functions(native);
+        return success();
+    });
 }
 
 Status GtkBackend::maximize(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    NativeWindow& state = **native;
-    if (!resizable_for_wm(state)) {
-        state.fixed_size_lifted = true;
-        gtk_window_set_resizable(state.window, TRUE);
-        fix_size(state);
-        // GTK sends its new hints later; the window manager must have them
-        // before it sees the request to maximise.
-        if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(state.window))) {
-            GdkGeometry no_limits{};
-            gdk_window_set_geometry_hints(gdk_window, &no_limits, static_cast<GdkWindowHints>(0));
+    return with_window(window, [&](NativeWindow& state) -> Status {
+        if (!resizable_for_wm(state)) {
+            state.fixed_size_lifted = true;
+            gtk_window_set_resizable(state.window, TRUE);
+            fix_size(state);
+            // GTK sends its new hints later; the window manager must have them
+            // before it sees the request to maximise.
+            if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(state.window))) {
+                GdkGeometry no_limits{};
+                gdk_window_set_geometry_hints(gdk_window, &no_limits,
+                                              static_cast<GdkWindowHints>(0));
+            }
+            apply_window_functions(state);
         }
-        apply_window_functions(state);
-    }
-    gtk_window_maximize(state.window);
-    return success();
+        gtk_window_maximize(state.window);
+        return success();
+    });
 }
 
 Result<bool> GtkBackend::is_maximized(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    return gtk_window_is_maximized((*native)->window) != FALSE;
+    return with_window(window, [&](NativeWindow& native) -> Result<bool> {
+        return gtk_window_is_maximized(native.window) != FALSE;
+    });
 }
 
 Result<bool> GtkBackend::is_fullscreen(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    return (*native)->fullscreen;
+    return with_window(window,
+                       [&](NativeWindow& native) -> Result<bool> { return native.fullscreen; });
 }
 
 Status GtkBackend::set_fullscreen(WindowId window, bool fullscreen) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    // The window manager answers later; remember the request so that a query
-    // right after it sees the new state.
-    (*native)->fullscreen = fullscreen;
-    if (fullscreen) {
-        gtk_window_fullscreen((*native)->window);
-    } else {
-        gtk_window_unfullscreen((*native)->window);
-    }
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        // The window manager answers later; remember the request so that a query
+        // right after it sees the new state.
+        native.fullscreen = fullscreen;
+        if (fullscreen) {
+            gtk_window_fullscreen(native.window);
+        } else {
+            gtk_window_unfullscreen(native.window);
+        }
+        return success();
+    });
 }
 
 Result<std::string> GtkBackend::title(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    const char* text = gtk_window_get_title((*native)->window);
-    return std::string(text != nullptr ? text : "");
+    return with_window(window, [&](NativeWindow& native) -> Result<std::string> {
+        const char* text = gtk_window_get_title(native.window);
+        return std::string(text != nullptr ? text : "");
+    });
 }
 
 Status GtkBackend::set_title(WindowId window, std::string_view title) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    gtk_window_set_title((*native)->window, std::string(title).c_str());
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        gtk_window_set_title(native.window, std::string(title).c_str());
+        return success();
+    });
 }
 
 Result<Size> GtkBackend::inner_size(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size((*native)->window, &width, &height);
-    const double scale = scale_of(**native);
-    return Size{static_cast<std::int32_t>(width * scale),
-                static_cast<std::int32_t>(height * scale)};
+    return with_window(window, [&](NativeWindow& native) -> Result<Size> {
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(native.window, &width, &height);
+        const double scale = scale_of(native);
+        return Size{static_cast<std::int32_t>(width * scale),
+                    static_cast<std::int32_t>(height * scale)};
+    });
 }
 
 Result<Size> GtkBackend::outer_size(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET((*native)->window));
-    if (gdk_window == nullptr) {
-        return make_error("window is not realized");
-    }
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk_window, &frame);
-    const double scale = scale_of(**native);
-    // A window not mapped yet has no frame; the window manager tells which
-    // one it will get.
-    if (!gtk_widget_get_mapped(GTK_WIDGET((*native)->window)) &&
-        gtk_window_get_decorated((*native)->window)) {
-        if (const auto extents = expected_frame_extents((*native)->window)) {
-            return Size{static_cast<std::int32_t>(gdk_window_get_width(gdk_window) * scale) +
-                            extents->left + extents->right,
-                        static_cast<std::int32_t>(gdk_window_get_height(gdk_window) * scale) +
-                            extents->top + extents->bottom};
+    return with_window(window, [&](NativeWindow& native) -> Result<Size> {
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
+        if (gdk_window == nullptr) {
+            return make_error("window is not realized");
         }
-    }
-    return Size{static_cast<std::int32_t>(frame.width * scale),
-                static_cast<std::int32_t>(frame.height * scale)};
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(gdk_window, &frame);
+        const double scale = scale_of(native);
+        // A window not mapped yet has no frame; the window manager tells which
+        // one it will get.
+        if (!gtk_widget_get_mapped(GTK_WIDGET(native.window)) &&
+            gtk_window_get_decorated(native.window)) {
+            if (const auto extents = expected_frame_extents(native.window)) {
+                return Size{static_cast<std::int32_t>(gdk_window_get_width(gdk_window) * scale) +
+                                extents->left + extents->right,
+                            static_cast<std::int32_t>(gdk_window_get_height(gdk_window) * scale) +
+                                extents->top + extents->bottom};
+            }
+        }
+        return Size{static_cast<std::int32_t>(frame.width * scale),
+                    static_cast<std::int32_t>(frame.height * scale)};
+    });
 }
 
 Result<Position> GtkBackend::outer_position(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET((*native)->window));
-    if (gdk_window == nullptr) {
-        return make_error("window is not realized");
-    }
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk_window, &frame);
-    const double scale = scale_of(**native);
-    return Position{static_cast<std::int32_t>(frame.x * scale),
-                    static_cast<std::int32_t>(frame.y * scale)};
+    return with_window(window, [&](NativeWindow& native) -> Result<Position> {
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
+        if (gdk_window == nullptr) {
+            return make_error("window is not realized");
+        }
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(gdk_window, &frame);
+        const double scale = scale_of(native);
+        return Position{static_cast<std::int32_t>(frame.x * scale),
+                        static_cast<std::int32_t>(frame.y * scale)};
+    });
 }
 
 Status GtkBackend::set_outer_position(WindowId window, Position position) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    const double scale = scale_of(**native);
-    // With the default north-west gravity GTK places the frame's corner.
-    gtk_window_move((*native)->window, static_cast<int>(position.x / scale),
-                    static_cast<int>(position.y / scale));
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        const double scale = scale_of(native);
+        // With the default north-west gravity GTK places the frame's corner.
+        gtk_window_move(native.window, static_cast<int>(position.x / scale),
+                        static_cast<int>(position.y / scale));
+        return success();
+    });
 }
 
 Result<Monitor> GtkBackend::current_monitor(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET((*native)->window));
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET((*native)->window));
-    GdkMonitor* monitor = gdk_window != nullptr
-                              ? gdk_display_get_monitor_at_window(display, gdk_window)
-                              : gdk_display_get_primary_monitor(display);
-    if (monitor == nullptr) {
-        monitor = gdk_display_get_monitor(display, 0);
-    }
-    if (monitor == nullptr) {
-        return make_error("no monitor");
-    }
-    GdkRectangle area;
-    gdk_monitor_get_geometry(monitor, &area);
-    const int scale = gdk_monitor_get_scale_factor(monitor);
-    return Monitor{Position{area.x * scale, area.y * scale},
-                   Size{area.width * scale, area.height * scale}, static_cast<double>(scale)};
+    return with_window(window, [&](NativeWindow& native) -> Result<Monitor> {
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(native.window));
+        GdkMonitor* monitor = gdk_window != nullptr
+                                  ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                  : gdk_display_get_primary_monitor(display);
+        if (monitor == nullptr) {
+            monitor = gdk_display_get_monitor(display, 0);
+        }
+        if (monitor == nullptr) {
+            return make_error("no monitor");
+        }
+        GdkRectangle area;
+        gdk_monitor_get_geometry(monitor, &area);
+        const int scale = gdk_monitor_get_scale_factor(monitor);
+        return Monitor{Position{area.x * scale, area.y * scale},
+                       Size{area.width * scale, area.height * scale}, static_cast<double>(scale)};
+    });
 }
 
 Status GtkBackend::eval_script(WindowId window, std::string_view script) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    webkit_web_view_evaluate_javascript((*native)->web_view, script.data(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        webkit_web_view_evaluate_javascript(native.web_view, script.data(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+        return success();
+    });
 }
 
 Result<std::string> GtkBackend::url(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    const char* uri = webkit_web_view_get_uri((*native)->web_view);
-    return std::string(uri != nullptr ? uri : "");
+    return with_window(window, [&](NativeWindow& native) -> Result<std::string> {
+        const char* uri = webkit_web_view_get_uri(native.web_view);
+        return std::string(uri != nullptr ? uri : "");
+    });
 }
 
 }  // namespace vemmel::gtk
@@ -537,137 +490,111 @@ Result<Position> GtkBackend::cursor_position() {
 }
 
 Result<Position> GtkBackend::inner_position(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET((*native)->window));
-    if (gdk_window == nullptr) {
-        return make_error("window is not realized");
-    }
-    int x = 0;
-    int y = 0;
-    gdk_window_get_origin(gdk_window, &x, &y);
-    const double scale = scale_of(**native);
-    return Position{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
+    return with_window(window, [&](NativeWindow& native) -> Result<Position> {
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
+        if (gdk_window == nullptr) {
+            return make_error("window is not realized");
+        }
+        int x = 0;
+        int y = 0;
+        gdk_window_get_origin(gdk_window, &x, &y);
+        const double scale = scale_of(native);
+        return Position{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
+    });
 }
 
 Result<bool> GtkBackend::is_decorated(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    return gtk_window_get_decorated((*native)->window) != FALSE;
+    return with_window(window, [&](NativeWindow& native) -> Result<bool> {
+        return gtk_window_get_decorated(native.window) != FALSE;
+    });
 }
 
 Result<bool> GtkBackend::is_closable(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    return (*native)->closable;
+    return with_window(window,
+                       [&](NativeWindow& native) -> Result<bool> { return native.closable; });
 }
 
 Result<bool> GtkBackend::is_minimizable(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    return (*native)->minimizable;
+    return with_window(window,
+                       [&](NativeWindow& native) -> Result<bool> { return native.minimizable; });
 }
 
 Result<bool> GtkBackend::is_minimized(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET((*native)->window));
-    return gdk_window != nullptr &&
-           (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    return with_window(window, [&](NativeWindow& native) -> Result<bool> {
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
+        return gdk_window != nullptr &&
+               (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    });
 }
 
 Result<bool> GtkBackend::is_focused(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    return gtk_window_is_active((*native)->window) != FALSE;
+    return with_window(window, [&](NativeWindow& native) -> Result<bool> {
+        return gtk_window_is_active(native.window) != FALSE;
+    });
 }
 
 Result<double> GtkBackend::scale_factor(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    return scale_of(**native);
+    return with_window(window,
+                       [&](NativeWindow& native) -> Result<double> { return scale_of(native); });
 }
 
 Result<Theme> GtkBackend::theme(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET((*native)->window));
-    gboolean prefer_dark = FALSE;
-    g_autofree char* theme_name = nullptr;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
-                 &theme_name, nullptr);
-    const std::string_view name = theme_name != nullptr ? theme_name : "";
-    const bool dark = prefer_dark != FALSE || name.ends_with("-dark") || name.ends_with(":dark");
-    return dark ? Theme::Dark : Theme::Light;
+    return with_window(window, [&](NativeWindow& native) -> Result<Theme> {
+        GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(native.window));
+        gboolean prefer_dark = FALSE;
+        g_autofree char* theme_name = nullptr;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                     &theme_name, nullptr);
+        const std::string_view name = theme_name != nullptr ? theme_name : "";
+        const bool dark =
+            prefer_dark != FALSE || name.ends_with("-dark") || name.ends_with(":dark");
+        return dark ? Theme::Dark : Theme::Light;
+    });
 }
 
 Status GtkBackend::unmaximize(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    gtk_window_unmaximize((*native)->window);
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        gtk_window_unmaximize(native.window);
+        return success();
+    });
 }
 
 Result<Position> GtkBackend::webview_position(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    int x = 0;
-    int y = 0;
-    if (!gtk_widget_translate_coordinates(GTK_WIDGET((*native)->web_view),
-                                          GTK_WIDGET((*native)->window), 0, 0, &x, &y)) {
-        return make_error("the web view is not shown");
-    }
-    const double scale = scale_of(**native);
-    return Position{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
+    return with_window(window, [&](NativeWindow& native) -> Result<Position> {
+        int x = 0;
+        int y = 0;
+        if (!gtk_widget_translate_coordinates(GTK_WIDGET(native.web_view),
+                                              GTK_WIDGET(native.window), 0, 0, &x, &y)) {
+            return make_error("the web view is not shown");
+        }
+        const double scale = scale_of(native);
+        return Position{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
+    });
 }
 
 Result<Size> GtkBackend::webview_size(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    GtkWidget* view = GTK_WIDGET((*native)->web_view);
-    const double scale = scale_of(**native);
-    return Size{static_cast<std::int32_t>(gtk_widget_get_allocated_width(view) * scale),
-                static_cast<std::int32_t>(gtk_widget_get_allocated_height(view) * scale)};
+    return with_window(window, [&](NativeWindow& native) -> Result<Size> {
+        GtkWidget* view = GTK_WIDGET(native.web_view);
+        const double scale = scale_of(native);
+        return Size{static_cast<std::int32_t>(gtk_widget_get_allocated_width(view) * scale),
+                    static_cast<std::int32_t>(gtk_widget_get_allocated_height(view) * scale)};
+    });
 }
 
 Status GtkBackend::toggle_devtools(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    WebKitSettings* settings = webkit_web_view_get_settings((*native)->web_view);
-    if (!webkit_settings_get_enable_developer_extras(settings)) {
-        return make_error("the developer tools are turned off");
-    }
-    WebKitWebInspector* inspector = webkit_web_view_get_inspector((*native)->web_view);
-    if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
-        webkit_web_inspector_close(inspector);
-    } else {
-        webkit_web_inspector_show(inspector);
-    }
-    return success();
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        WebKitSettings* settings = webkit_web_view_get_settings(native.web_view);
+        if (!webkit_settings_get_enable_developer_extras(settings)) {
+            return make_error("the developer tools are turned off");
+        }
+        WebKitWebInspector* inspector = webkit_web_view_get_inspector(native.web_view);
+        if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
+            webkit_web_inspector_close(inspector);
+        } else {
+            webkit_web_inspector_show(inspector);
+        }
+        return success();
+    });
 }
 
 }  // namespace vemmel::gtk
