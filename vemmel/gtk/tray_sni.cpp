@@ -120,6 +120,9 @@ class StatusNotifierIcon : public NativeTrayIcon {
     }
 
     ~StatusNotifierIcon() override {
+        if (start_id_ != 0) {
+            g_source_remove(start_id_);
+        }
         if (watch_id_ != 0) {
             g_bus_unwatch_name(watch_id_);
         }
@@ -162,10 +165,12 @@ class StatusNotifierIcon : public NativeTrayIcon {
             bus_name_.clear();
             return status;
         }
-        // Registers now and again whenever a watcher appears later.
-        watch_id_ = g_bus_watch_name_on_connection(
-            connection_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
-            &StatusNotifierIcon::on_watcher_appeared, nullptr, this, nullptr);
+        // The menu server exports its object once it has the bus, from an idle
+        // of the default priority; a host reads the menu as soon as the item
+        // registers, so registering waits for a later, lower-priority turn.
+        // It then registers again whenever a watcher appears later.
+        start_id_ = g_idle_add_full(G_PRIORITY_LOW, &StatusNotifierIcon::on_ready_to_register, this,
+                                    nullptr);
         return success();
     }
 
@@ -318,6 +323,15 @@ class StatusNotifierIcon : public NativeTrayIcon {
         });
     }
 
+    static gboolean on_ready_to_register(gpointer data) {
+        auto* self = static_cast<StatusNotifierIcon*>(data);
+        self->start_id_ = 0;
+        self->watch_id_ = g_bus_watch_name_on_connection(
+            self->connection_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+            &StatusNotifierIcon::on_watcher_appeared, nullptr, self, nullptr);
+        return G_SOURCE_REMOVE;
+    }
+
     static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
         detail::at_boundary("tray watcher", [&] {
             static_cast<StatusNotifierIcon*>(data)->register_with_watcher();
@@ -340,6 +354,7 @@ class StatusNotifierIcon : public NativeTrayIcon {
     GDBusNodeInfo* node_ = nullptr;
     guint object_id_ = 0;
     guint watch_id_ = 0;
+    guint start_id_ = 0;
     std::string bus_name_;
     GObjectPtr<DbusmenuServer> server_;
     GObjectPtr<DbusmenuMenuitem> root_;
