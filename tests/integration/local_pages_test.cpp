@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "../../vemmel/gtk/gtk_backend.h"
 #include "lib.h"
 #include "page_probe.h"
 #include "xvfb_server.h"
@@ -60,40 +59,6 @@ return JSON.stringify({
 });
 )js";
 
-WebKitWebView* only_web_view() {
-    GList* toplevels = gtk_window_list_toplevels();
-    WebKitWebView* found = nullptr;
-    for (GList* item = toplevels; item != nullptr && found == nullptr; item = item->next) {
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
-        if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
-            found = WEBKIT_WEB_VIEW(child);
-        }
-    }
-    g_list_free(toplevels);
-    return found;
-}
-
-struct ProbeRun {
-    std::shared_ptr<vemmel::gtk::GtkBackend> backend;
-    std::optional<std::string> result;
-    std::string failure;
-    bool probing = false;
-};
-
-void probe_finished(GObject* source, GAsyncResult* result, gpointer data) {
-    auto& run = *static_cast<ProbeRun*>(data);
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(
-        WEBKIT_WEB_VIEW(source), result, &error);
-    if (value != nullptr) {
-        g_autofree char* text = jsc_value_to_string(value);
-        run.result = text;
-    } else {
-        run.failure = error != nullptr ? error->message : "no result";
-    }
-    run.backend->request_exit(0);
-}
-
 class LocalPagesInTheWebEngine : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -130,9 +95,6 @@ class LocalPagesInTheWebEngine : public ::testing::Test {
     // Opens the index page in a window of the shell and answers the probe's
     // findings once the page has finished loading.
     static nlohmann::json open_index_and_probe() {
-        ProbeRun run;
-        run.backend = std::make_shared<vemmel::gtk::GtkBackend>();
-
         auto context = make_context();
         auto& window = context.config.windows.at(0);
         window.url = vemmel::WindowUrl::from_text("index.html");
@@ -140,37 +102,9 @@ class LocalPagesInTheWebEngine : public ::testing::Test {
         window.theme.reset();
         context.page_scripts = {error_recorder};
 
-        vemmel::Builder builder;
-        builder.backend(run.backend);
-        builder.on_page_load([&run](const vemmel::WebView&, const vemmel::PageLoadInfo& info) {
-            if (info.phase != vemmel::PageLoadInfo::Phase::Finished || run.probing) {
-                return;
-            }
-            run.probing = true;
-            webkit_web_view_call_async_javascript_function(
-                only_web_view(), probe.data(), static_cast<gssize>(probe.size()), nullptr, nullptr,
-                nullptr, nullptr, probe_finished, &run);
-        });
-        auto app = std::move(builder).build(std::move(context));
-        EXPECT_TRUE(app.ok());
-        if (!app.ok()) {
-            return {};
-        }
-        const guint timeout = g_timeout_add_seconds(
-            60,
-            [](gpointer data) {
-                auto& timed_out = *static_cast<ProbeRun*>(data);
-                timed_out.failure = "the page did not finish loading";
-                timed_out.backend->request_exit(1);
-                return G_SOURCE_REMOVE;
-            },
-            &run);
-        const int code = app->run();
-        if (code == 0) {
-            g_source_remove(timeout);
-        }
-        EXPECT_TRUE(run.result.has_value()) << run.failure;
-        return run.result ? nlohmann::json::parse(*run.result) : nlohmann::json{};
+        const auto text = testing::probe_page(vemmel::Builder{}, std::move(context), probe);
+        EXPECT_TRUE(text.ok()) << (text.ok() ? "" : text.error().text);
+        return text.ok() ? nlohmann::json::parse(*text) : nlohmann::json{};
     }
 
     static testing::XvfbServer* xvfb_;
