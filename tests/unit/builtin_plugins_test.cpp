@@ -10,6 +10,7 @@
 #include "../../vemmel/testing/memory_backend.h"
 #include "config.h"
 #include "lib.h"
+#include "program_fixture.h"
 #include "vemmel/global_shortcut.h"
 #include "vemmel/page_callback.h"
 
@@ -35,15 +36,10 @@ json error(std::string text) {
     return {{"error", std::move(text)}};
 }
 
-class BuiltinPlugins : public ::testing::Test {
+class BuiltinPlugins : public velstrand::testing::ProgramTest {
   protected:
     void SetUp() override {
-        backend = std::make_shared<MemoryBackend>();
-        auto builder = make_builder();
-        builder.backend(backend);
-        app.emplace(std::move(builder).build(make_context()).value());
-        (void)app->run();
-        backend->set_events(&app->handle().state());
+        ProgramTest::SetUp();
         backend->window("main").url = game_address("/vost/client/login.php");
     }
 
@@ -51,9 +47,6 @@ class BuiltinPlugins : public ::testing::Test {
         return outcome(backend->invoke("main", command, args));
     }
     std::vector<std::string>& scripts() { return backend->window("main").evaluated_scripts; }
-
-    std::shared_ptr<MemoryBackend> backend;
-    std::optional<vemmel::Application> app;
 };
 
 TEST_F(BuiltinPlugins, AreReachedAfterTheAccessCheckButAreNotApplicationPlugins) {

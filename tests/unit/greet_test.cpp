@@ -4,26 +4,16 @@
 #include "../../vemmel/testing/memory_backend.h"
 #include "config.h"
 #include "lib.h"
+#include "program_fixture.h"
 
 namespace velstrand {
 namespace {
 
 using vemmel::testing::MemoryBackend;
 
-class Greet : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        backend = std::make_shared<MemoryBackend>();
-        auto builder = make_builder();
-        builder.backend(backend);
-        app.emplace(std::move(builder).build(make_context()).value());
-        (void)app->run();
-        // Page commands arrive after the loop went idle, as if it still ran.
-        backend->set_events(&app->handle().state());
-    }
-    std::shared_ptr<MemoryBackend> backend;
-    std::optional<vemmel::Application> app;
-};
+// The program on the in-memory platform; page commands arrive after its
+// loop went idle, as if it still ran.
+class Greet : public velstrand::testing::ProgramTest {};
 
 TEST_F(Greet, AnswersTheNameUnchangedFromEveryPage) {
     for (const auto& page :
