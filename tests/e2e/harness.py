@@ -712,11 +712,8 @@ class Client:
             script.write(XDG_OPEN_STAND_IN.format(log=_shell_quote(self.xdg_open_log)))
         os.chmod(xdg_open, 0o755)
 
-        env = _base_env(self.home)
-        env.update(self.desktop.env())
+        env = program_env(self.desktop, self.home)
         env["PATH"] = stand_ins + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
-        env["GDK_BACKEND"] = "x11"
-        env.update(WEB_ENGINE_ENV)
         env.update(self.extra_env)
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = Process("velstrand", [self.binary], env=env, stdout=out, stderr=err)
@@ -762,6 +759,16 @@ class Client:
         with open(self.xdg_open_log, encoding="utf-8") as log:
             calls = [json.loads(line) for line in log if line.strip()]
         return [arguments for _, *arguments in sorted(calls, key=lambda call: call[0])]
+
+
+def program_env(desktop, home):
+    """The environment of a web-engine program on `desktop`, with its own HOME
+    (a fresh one is a fresh profile)."""
+    env = _base_env(home)
+    env.update(desktop.env())
+    env["GDK_BACKEND"] = "x11"
+    env.update(WEB_ENGINE_ENV)
+    return env
 
 
 def _shell_quote(text):
