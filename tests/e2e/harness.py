@@ -29,6 +29,7 @@ The build passes its settings through the environment:
                            at the same time on the same port
 """
 
+import collections
 import contextlib
 import ctypes
 import fcntl
@@ -498,6 +499,12 @@ class Image:
     def colours(self):
         """How many distinct colours the image has."""
         return len({self.data[i:i + 3] for i in range(0, len(self.data), 4)})
+
+    def most_common_colour(self):
+        """(r, g, b) that the most pixels have: a window's background."""
+        counts = collections.Counter(self.data[i:i + 3] for i in range(0, len(self.data), 4))
+        blue, green, red = counts.most_common(1)[0][0]
+        return (red, green, blue)
 
     def save_png(self, path):
         rows = bytearray()
