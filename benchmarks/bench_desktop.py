@@ -69,10 +69,11 @@ def _cmake_cache(path):
 class Window:
     """A program showing one window, started at `started` (time.monotonic())."""
 
-    def __init__(self, name, process, workdir, started):
+    def __init__(self, name, process, workdir, stderr_path, started):
         self.name = name
         self.process = process
         self.workdir = workdir
+        self.stderr_path = stderr_path
         self.started = started
 
     @property
@@ -86,8 +87,7 @@ class Window:
         return self.process.stop()
 
     def stderr(self):
-        with open(os.path.join(self.workdir, "stderr"), encoding="utf-8",
-                  errors="replace") as err:
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as err:
             return err.read()
 
 
@@ -145,7 +145,7 @@ class BenchDesktop:
         client = harness.Client(binary or self.build.client, self.desktop, workdir)
         started = time.monotonic()
         client.start()
-        return Window(name, client.process, workdir, started)
+        return Window(name, client.process, workdir, client.stderr_path, started)
 
     def start_bare(self, url, *options, name="bare"):
         """The bare WebKitGTK window on `url` with a fresh home, trusting the
@@ -153,11 +153,11 @@ class BenchDesktop:
         workdir = self._fresh_folder(name)
         env = harness.program_env(self.desktop, os.path.join(workdir, "home"))
         argv = [self.build.bare, "--trust-certificate", self.build.cert, *options, url]
-        with open(os.path.join(workdir, "stdout"), "wb") as out, \
-                open(os.path.join(workdir, "stderr"), "wb") as err:
+        stderr_path = os.path.join(workdir, "stderr")
+        with open(os.path.join(workdir, "stdout"), "wb") as out, open(stderr_path, "wb") as err:
             started = time.monotonic()
             process = harness.Process(name, argv, env=env, stdout=out, stderr=err)
-        return Window(name, process, workdir, started)
+        return Window(name, process, workdir, stderr_path, started)
 
     @property
     def x_server_pid(self):

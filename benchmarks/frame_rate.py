@@ -32,6 +32,7 @@ import itertools
 import os
 import statistics
 import sys
+import time
 import urllib.parse
 
 from bench_desktop import (LOGIN_PATH, REPOSITORY, BenchDesktop, Build, cpu_seconds, pss_kib,
@@ -79,9 +80,15 @@ def measure(bench, name, how, load, run, arguments):
         window = bench.start_bare(bench.origin + LOGIN_PATH, *what, name=name)
 
     def wait_for(event, timeout):
-        return bench.site.wait_for_report(
-            lambda r: isinstance(r, dict) and r.get("run") == run and r.get("event") == event,
-            timeout=timeout)
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                return bench.site.wait_for_report(
+                    lambda r: isinstance(r, dict) and r.get("run") == run
+                    and r.get("event") == event, timeout=1)
+            except AssertionError:
+                if not window.running() or time.monotonic() >= deadline:
+                    raise
     try:
         wait_for("counting", arguments.warmup + 60)
         parts = [[window.pid],
@@ -100,9 +107,19 @@ def measure(bench, name, how, load, run, arguments):
                 "startup": bench.first_request_delay(window, LOGIN_PATH)}
     except AssertionError:
         sys.stderr.write(f"{name} drew no measurement; its standard error:\n{window.stderr()}\n")
-        raise
+        return None
     finally:
         window.stop()
+
+
+def measure_again_once(bench, name, how, load, runs, arguments):
+    """A measurement of the window; a window that drew none (a busy machine
+    can make one miss its display) gets a second start."""
+    for _ in range(2):
+        measurement = measure(bench, name, how, load, f"{next(runs)}", arguments)
+        if measurement is not None:
+            return measurement
+    raise SystemExit(f"{name} drew no measurement twice; see its standard error above")
 
 
 def run_rounds(bench, windows, load, arguments, runs):
@@ -113,7 +130,7 @@ def run_rounds(bench, windows, load, arguments, runs):
         order = names if round_number % 2 == 0 else names[::-1]
         for name in order:
             results[name].append(
-                measure(bench, name, windows[name], load, f"{next(runs)}", arguments))
+                measure_again_once(bench, name, windows[name], load, runs, arguments))
         print(f"load {load}, round {round_number + 1}: " + ", ".join(
             f"{name} {results[name][-1]['fps']:.1f}" for name in names), file=sys.stderr)
     return results
