@@ -12,6 +12,7 @@ the memory of a program with the web engine's processes.
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -20,6 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(REPOSITORY, "tests", "e2e"))
 import harness  # noqa: E402
+import Xlib.error  # noqa: E402
 from standin_site import LOGIN_PATH, StandInSite  # noqa: E402,F401 (LOGIN_PATH for the benchmarks)
 
 
@@ -91,10 +93,50 @@ class Window:
             return err.read()
 
 
+# Programs in a network namespace of their own reach an X server started
+# outside it only through its socket file, which an X server that another
+# namespace starts on the same display number replaces. So the desktop's X
+# server starts inside the namespace (its clients connect to its abstract
+# socket there first), on a number far above those that servers picking the
+# first free one take.
+FIRST_OWN_DISPLAY = 64
+
+
+def _free_display_number():
+    for number in range(FIRST_OWN_DISPLAY, FIRST_OWN_DISPLAY + 100):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                not os.path.exists(f"/tmp/.X{number}-lock"):
+            return number
+    raise RuntimeError("no free X display number")
+
+
+class _NamespaceDesktop(harness.Desktop):
+    """The harness's desktop with its X server on a display number of its own."""
+
+    def _start_x(self):
+        number = _free_display_number()
+        with self._log("xvfb") as log:
+            self.processes.append(harness.Process(
+                "Xvfb", ["Xvfb", f":{number}", "-screen", "0",
+                         f"{harness.SCREEN_SIZE[0]}x{harness.SCREEN_SIZE[1]}x24",
+                         "-nolisten", "tcp", "-noreset"],
+                stdout=log, stderr=subprocess.STDOUT))
+        self.display_name = f":{number}"
+
+        def connected():
+            if not self.processes[-1].running():
+                raise RuntimeError(f"Xvfb ended at start; see xvfb.log in {self.workdir}")
+            try:
+                return harness.X(self.display_name)
+            except Xlib.error.DisplayError:
+                return None
+        self.x = harness.wait_for(connected, timeout=20, message="Xvfb to take connections")
+
+
 class BenchDesktop:
     """The private desktop and the stand-in site, for as long as the `with`
     block runs. In a network namespace of its own where this process may
-    make one (root), so that the site's port is its own."""
+    make one (root), so that the site's port and the X server are its own."""
 
     def __init__(self, build, keep=None):
         self.build = build
@@ -108,12 +150,13 @@ class BenchDesktop:
         self.workdir = self.keep or tempfile.mkdtemp(prefix="velstrand-bench-")
         os.makedirs(self.workdir, exist_ok=True)
         try:
-            self.desktop = harness.Desktop(self.workdir).start()
             try:
                 harness.enter_private_network()
+                self.desktop = _NamespaceDesktop(self.workdir).start()
             except OSError as error:
                 print(f"note: {error}; the site shares this machine's loopback",
                       file=sys.stderr)
+                self.desktop = harness.Desktop(self.workdir).start()
             self.site = StandInSite(self.build.cert, self.build.key, self.build.port,
                                     log_path=os.path.join(self.workdir, "site.log")).start()
         except BaseException:
