@@ -19,7 +19,7 @@ std::optional<std::vector<CommandGrant>> resolve_access(const GrantTable& table,
         if (grant.kind == GrantOrigin::Kind::Local) {
             return origin.is_local();
         }
-        if (origin.is_local() || !grant.pattern) {
+        if (!origin.is_remote() || !grant.pattern) {
             return false;
         }
         if (!remote_url) {
