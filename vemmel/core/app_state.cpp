@@ -16,218 +16,217 @@
 namespace vemmel::detail {
 namespace {
 
-std::string xdg_folder(const char *variable, const char *fallback_below_home) {
-  if (const char *value = std::getenv(variable);
-      value != nullptr && value[0] == '/') {
-    return value;
-  }
-  const char *home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "/tmp") + "/" +
-         fallback_below_home;
+std::string xdg_folder(const char* variable, const char* fallback_below_home) {
+    if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/') {
+        return value;
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "/tmp") + "/" + fallback_below_home;
 }
 
-} // namespace
+}  // namespace
 
 AppState::AppState(std::shared_ptr<Backend> backend, ShellContext context)
     : builtins_(std::make_unique<BuiltinPlugins>(*this)),
-      backend_(std::move(backend)), context_(std::move(context)) {}
+      backend_(std::move(backend)),
+      context_(std::move(context)) {}
 
 AppState::~AppState() = default;
 
 void AppState::add_plugin(std::shared_ptr<Plugin> plugin) {
-  const std::lock_guard lock(mutex_);
-  std::erase_if(plugins_, [&](const auto &existing) {
-    return existing->name() == plugin->name();
-  });
-  plugins_.push_back(std::move(plugin));
+    const std::lock_guard lock(mutex_);
+    std::erase_if(plugins_,
+                  [&](const auto& existing) { return existing->name() == plugin->name(); });
+    plugins_.push_back(std::move(plugin));
 }
 
 std::vector<std::string> AppState::plugin_names() const {
-  const std::lock_guard lock(mutex_);
-  std::vector<std::string> names;
-  for (const auto &plugin : plugins_) {
-    names.emplace_back(plugin->name());
-  }
-  return names;
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const auto& plugin : plugins_) {
+        names.emplace_back(plugin->name());
+    }
+    return names;
 }
 
 std::shared_ptr<Plugin> AppState::find_plugin(std::string_view name) const {
-  const std::lock_guard lock(mutex_);
-  const auto found =
-      std::find_if(plugins_.begin(), plugins_.end(),
-                   [&](const auto &plugin) { return plugin->name() == name; });
-  return found == plugins_.end() ? nullptr : *found;
+    const std::lock_guard lock(mutex_);
+    const auto found = std::find_if(plugins_.begin(), plugins_.end(),
+                                    [&](const auto& plugin) { return plugin->name() == name; });
+    return found == plugins_.end() ? nullptr : *found;
 }
 
 std::optional<WebWindow> AppState::find_window(std::string_view label) {
-  const std::lock_guard lock(mutex_);
-  for (const auto &record : windows_) {
-    if (record.label == label) {
-      return WebWindow(shared_from_this(), record.id, record.label);
+    const std::lock_guard lock(mutex_);
+    for (const auto& record : windows_) {
+        if (record.label == label) {
+            return WebWindow(shared_from_this(), record.id, record.label);
+        }
     }
-  }
-  return std::nullopt;
+    return std::nullopt;
 }
 
 std::optional<WebWindow> AppState::find_window(WindowId id) {
-  const std::lock_guard lock(mutex_);
-  for (const auto &record : windows_) {
-    if (record.id == id) {
-      return WebWindow(shared_from_this(), record.id, record.label);
+    const std::lock_guard lock(mutex_);
+    for (const auto& record : windows_) {
+        if (record.id == id) {
+            return WebWindow(shared_from_this(), record.id, record.label);
+        }
     }
-  }
-  return std::nullopt;
+    return std::nullopt;
 }
 
 WebViewSetup AppState::webview_setup() const {
-  WebViewSetup setup;
-  const auto &identifier = context_.config.identifier;
-  setup.data_directory =
-      xdg_folder("XDG_DATA_HOME", ".local/share") + "/" + identifier;
-  setup.cache_directory =
-      xdg_folder("XDG_CACHE_HOME", ".cache") + "/" + identifier;
-  setup.trusted_certificate = context_.config.trusted_certificate;
-  setup.icon = context_.default_window_icon;
-  // The core bridge publishes the page-side global object that the
-  // plug-ins' scripts attach to, so it goes first.
-  if (context_.config.page_global_api) {
-    setup.user_scripts.emplace_back(core_bridge_script);
-  }
-  for (const auto script : context_.page_scripts) {
-    setup.user_scripts.emplace_back(script);
-  }
-  return setup;
+    WebViewSetup setup;
+    const auto& identifier = context_.config.identifier;
+    setup.data_directory = xdg_folder("XDG_DATA_HOME", ".local/share") + "/" + identifier;
+    setup.cache_directory = xdg_folder("XDG_CACHE_HOME", ".cache") + "/" + identifier;
+    setup.trusted_certificate = context_.config.trusted_certificate;
+    setup.icon = context_.default_window_icon;
+    // The core bridge publishes the page-side global object that the
+    // plug-ins' scripts attach to, so it goes first.
+    if (context_.config.page_global_api) {
+        setup.user_scripts.emplace_back(core_bridge_script);
+    }
+    for (const auto script : context_.page_scripts) {
+        setup.user_scripts.emplace_back(script);
+    }
+    return setup;
 }
 
 void AppState::on_ready() {
-  if (context_.assets) {
-    context_.assets->on_setup();
-  }
-  const auto setup = webview_setup();
-  for (const auto &definition : context_.config.windows) {
-    auto created = backend_->create_window(definition, setup);
-    if (!created.ok()) {
-      fatal_stop(FatalKind::FailedResult,
-                 "Failed to setup app: " + created.error().text);
+    if (context_.assets) {
+        context_.assets->on_setup();
     }
-    const std::lock_guard lock(mutex_);
-    windows_.push_back(WindowRecord{definition.label, *created});
-  }
+    const auto setup = webview_setup();
+    for (const auto& definition : context_.config.windows) {
+        auto created = backend_->create_window(definition, setup);
+        if (!created.ok()) {
+            fatal_stop(FatalKind::FailedResult, "Failed to setup app: " + created.error().text);
+        }
+        const std::lock_guard lock(mutex_);
+        windows_.push_back(WindowRecord{definition.label, *created});
+    }
 
-  // Set-up runs at most once: the handler leaves its slot before it runs.
-  auto handler = std::exchange(setup_handler, nullptr);
-  if (handler) {
-    auto app = handle();
-    if (auto status = handler(app); !status.ok()) {
-      fatal_stop(FatalKind::FailedResult,
-                 "Failed to setup app: error encountered during setup hook: " +
-                     status.error().text);
+    // Set-up runs at most once: the handler leaves its slot before it runs.
+    auto handler = std::exchange(setup_handler, nullptr);
+    if (handler) {
+        auto app = handle();
+        if (auto status = handler(app); !status.ok()) {
+            fatal_stop(
+                FatalKind::FailedResult,
+                "Failed to setup app: error encountered during setup hook: " + status.error().text);
+        }
     }
-  }
 }
 
-void AppState::on_window_event(WindowId id, WindowEvent &event) {
-  auto window = find_window(id);
-  if (!window) {
-    return;
-  }
-  for (const auto &handler : window_event_handlers) {
-    handler(*window, event);
-  }
+void AppState::on_window_event(WindowId id, WindowEvent& event) {
+    auto window = find_window(id);
+    if (!window) {
+        return;
+    }
+    for (const auto& handler : window_event_handlers) {
+        handler(*window, event);
+    }
 
-  if (const auto *close = std::get_if<CloseRequest>(&event);
-      close && !close->is_vetoed()) {
-    (void)backend_->destroy_window(id);
-    return;
-  }
+    if (const auto* close = std::get_if<CloseRequest>(&event); close && !close->is_vetoed()) {
+        (void)backend_->destroy_window(id);
+        return;
+    }
 
-  if (std::holds_alternative<WindowDestroyed>(event)) {
-    bool none_left = false;
+    if (std::holds_alternative<WindowDestroyed>(event)) {
+        page_gone(id);
+        bool none_left = false;
+        {
+            const std::lock_guard lock(mutex_);
+            std::erase_if(windows_, [&](const auto& record) { return record.id == id; });
+            none_left = windows_.empty();
+        }
+        if (none_left) {
+            backend_->request_exit(0);
+        }
+    }
+}
+
+void AppState::page_gone(WindowId id) {
+    builtins_->page_gone(id);
+    std::vector<std::shared_ptr<Plugin>> plugins;
     {
-      const std::lock_guard lock(mutex_);
-      std::erase_if(windows_,
-                    [&](const auto &record) { return record.id == id; });
-      none_left = windows_.empty();
+        const std::lock_guard lock(mutex_);
+        plugins = plugins_;
     }
-    if (none_left) {
-      backend_->request_exit(0);
+    for (const auto& plugin : plugins) {
+        plugin->on_page_gone(id);
     }
-  }
 }
 
-void AppState::on_page_load(WindowId id, const PageLoadInfo &info) {
-  // A new document has none of the old one's callbacks.
-  if (info.phase == PageLoadInfo::Phase::Started) {
-    builtins_->events().forget_window(id);
-  }
-  auto handler = page_load_handler;
-  if (!handler || !*handler) {
-    return;
-  }
-  auto window = find_window(id);
-  if (!window) {
-    fatal_stop(FatalKind::MissingValue,
-               "a web view reported a page load without its window");
-  }
-  (*handler)(WebView(*window), info);
+void AppState::on_page_load(WindowId id, const PageLoadInfo& info) {
+    // A new document has none of the old one's callbacks, keys or listeners.
+    if (info.phase == PageLoadInfo::Phase::Started) {
+        page_gone(id);
+    }
+    auto handler = page_load_handler;
+    if (!handler || !*handler) {
+        return;
+    }
+    auto window = find_window(id);
+    if (!window) {
+        fatal_stop(FatalKind::MissingValue, "a web view reported a page load without its window");
+    }
+    (*handler)(WebView(*window), info);
 }
 
 Result<LocalResponse> AppState::serve_local_page(std::string_view address) {
-  if (!context_.assets) {
-    return make_error("the application has no local pages");
-  }
-  return vemmel::serve_local_page(*context_.assets, address,
-                                  context_.config.security_policy, debug_log);
+    if (!context_.assets) {
+        return make_error("the application has no local pages");
+    }
+    return vemmel::serve_local_page(*context_.assets, address, context_.config.security_policy,
+                                    debug_log);
 }
 
 void AppState::on_menu_item_activated(MenuId menu, std::string_view item) {
-  if (const auto checked = tray.toggle_check(menu, item)) {
-    backend_->set_menu_item_checked(menu, item, *checked);
-  }
-  const auto app = handle();
-  const MenuChoice choice{std::string(item)};
-  for (const auto &listener : tray.menu_listeners()) {
-    listener(app, choice);
-  }
+    if (const auto checked = tray.toggle_check(menu, item)) {
+        backend_->set_menu_item_checked(menu, item, *checked);
+    }
+    const auto app = handle();
+    const MenuChoice choice{std::string(item)};
+    for (const auto& listener : tray.menu_listeners()) {
+        listener(app, choice);
+    }
 }
 
-void AppState::on_tray_pointer_event(const TrayPointerEvent &event) {
-  if (const auto handler = tray.icon_handler(event.id)) {
-    handler(TrayIcon(handle(), event.id), event);
-  }
+void AppState::on_tray_pointer_event(const TrayPointerEvent& event) {
+    if (const auto handler = tray.icon_handler(event.id)) {
+        handler(TrayIcon(handle(), event.id), event);
+    }
 }
 
-void AppState::on_page_message(WindowId id, IncomingPageMessage message,
-                               PageAnswerSender send) {
-  CommandReply reply(std::move(send));
-  auto window = find_window(id);
-  if (!window) {
-    reply.answer_error("the calling window is gone");
-    return;
-  }
-  auto request = parse_page_request(message.request);
-  if (!request.ok()) {
-    reply.answer_error(request.error().text);
-    return;
-  }
-  std::optional<SendingFrame> frame;
-  if (message.frame_address) {
-    frame = SendingFrame{*message.frame_address,
-                         message.frame_origin.value_or("null")};
-  }
-  PageMessage page_message{
-      std::move(request->command), std::move(request->arguments),
-      CallingPage{window->label(), window->label(),
-                  calling_origin(message.page_address, frame,
-                                 shell_registered_schemes)}};
-  RouteTargets targets{
-      [this](std::string_view name) { return find_plugin(name); },
-      &command_dispatcher};
-  targets.find_builtin = [this](std::string_view name) {
-    return builtins_->find(name);
-  };
-  route_page_command(std::move(page_message), std::move(reply),
-                     context_.authority.get(), targets);
+void AppState::on_page_message(WindowId id, IncomingPageMessage message, PageAnswerSender send) {
+    CommandReply reply(std::move(send));
+    auto window = find_window(id);
+    if (!window) {
+        reply.answer_error("the calling window is gone");
+        return;
+    }
+    auto request = parse_page_request(message.request);
+    if (!request.ok()) {
+        reply.answer_error(request.error().text);
+        return;
+    }
+    std::optional<SendingFrame> frame;
+    if (message.frame_address) {
+        frame = SendingFrame{*message.frame_address, message.frame_origin.value_or("null")};
+    }
+    PageMessage page_message{
+        std::move(request->command), std::move(request->arguments),
+        CallingPage{window->label(), window->label(),
+                    calling_origin(message.page_address, frame, shell_registered_schemes),
+                    std::move(message.document)}};
+    RouteTargets targets{[this](std::string_view name) { return find_plugin(name); },
+                         &command_dispatcher};
+    targets.find_builtin = [this](std::string_view name) { return builtins_->find(name); };
+    route_page_command(std::move(page_message), std::move(reply), context_.authority.get(),
+                       targets);
 }
 
-} // namespace vemmel::detail
+}  // namespace vemmel::detail

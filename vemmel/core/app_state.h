@@ -57,6 +57,9 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     void on_page_message(WindowId window, IncomingPageMessage message,
                          PageAnswerSender reply) override;
 
+    // The window's top document went; every plug-in lets go of it.
+    void page_gone(WindowId window);
+
     // Folders for the engine's profile, named after the identifier.
     WebViewSetup webview_setup() const;
 

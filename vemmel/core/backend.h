@@ -49,6 +49,8 @@ struct IncomingPageMessage {
     // top document: its own address and serialised origin.
     std::optional<std::string> frame_address;
     std::optional<std::string> frame_origin;
+    // The sending document's token, as its bridge reports it.
+    std::string document;
 };
 // --- end page commands -------------------------------------------------------
 
@@ -152,6 +154,11 @@ class Backend {
     virtual Status set_outer_position(WindowId window, Position position) = 0;
     virtual Result<Monitor> current_monitor(WindowId window) = 0;
     virtual Status eval_script(WindowId window, std::string_view script) = 0;
+    // Evaluates the script in the window's top document, beside the shell's
+    // bridge, only while that is the document with this token: a call for a
+    // document that is gone reaches no other.
+    virtual Status eval_in_document(WindowId window, std::string_view document,
+                                    std::string_view script) = 0;
     virtual Result<std::string> url(WindowId window) = 0;
 
     // Message dialogs. `run_message_dialog` shows a modal dialog and returns

@@ -74,6 +74,8 @@ class GtkBackend : public Backend {
     Status set_outer_position(WindowId window, Position position) override;
     Result<Monitor> current_monitor(WindowId window) override;
     Status eval_script(WindowId window, std::string_view script) override;
+    Status eval_in_document(WindowId window, std::string_view document,
+                            std::string_view script) override;
     Result<std::string> url(WindowId window) override;
 
     bool run_message_dialog(const MessageBoxRequest& request) override;

@@ -11,8 +11,6 @@
 namespace vemmel::gtk {
 namespace {
 
-// Page scripts run in the main world; nothing they do reaches this one.
-constexpr const char* world_name = "vemmel-channel";
 constexpr const char* handler_name = "vemmelIpc";
 constexpr const char* link_key = "vemmel-page-channel";
 
@@ -110,6 +108,7 @@ void deliver(WebKitWebView* web_view, JSCValue* value,
     message.page_address = uri != nullptr ? uri : "";
     message.frame_address = string_property(value, "href");
     message.frame_origin = string_property(value, "origin");
+    message.document = string_property(value, "document").value_or("");
     GtkBackend& backend = *link->backend;
     backend.deliver([&backend, window = link->window, message = std::move(message),
                      sender = std::move(sender)]() mutable {
@@ -149,12 +148,20 @@ void delete_link(gpointer data) {
 
 }  // namespace
 
+std::string in_document(std::string_view document, std::string_view script) {
+    // The relay keeps its document's token in its world's global object,
+    // which no page script can reach.
+    const auto token = nlohmann::json(std::string(document))
+                           .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    return "if (self.vemmelDocument === " + token + ") {\n" + std::string(script) + "\n}";
+}
+
 void install_page_channel(NativeWindow& native) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(native.web_view);
     const std::string source(channel_relay_script);
     WebKitUserScript* relay = webkit_user_script_new_for_world(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world_name, nullptr, nullptr);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, channel_world_name, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, relay);
     webkit_user_script_unref(relay);
 
@@ -164,7 +171,7 @@ void install_page_channel(NativeWindow& native) {
     g_signal_connect_object(content, "script-message-with-reply-received::vemmelIpc",
                             G_CALLBACK(on_script_message), native.web_view, GConnectFlags{});
     webkit_user_content_manager_register_script_message_handler_with_reply(content, handler_name,
-                                                                           world_name);
+                                                                           channel_world_name);
 }
 
 void remove_page_channel(NativeWindow& native) {

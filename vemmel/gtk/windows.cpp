@@ -426,6 +426,19 @@ Status GtkBackend::eval_script(WindowId window, std::string_view script) {
     });
 }
 
+Status GtkBackend::eval_in_document(WindowId window, std::string_view document,
+                                    std::string_view script) {
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        // The check runs in the web process, in whatever document is shown
+        // when the script arrives there.
+        const auto guarded = in_document(document, script);
+        webkit_web_view_evaluate_javascript(native.web_view, guarded.c_str(),
+                                            static_cast<gssize>(guarded.size()), channel_world_name,
+                                            nullptr, nullptr, nullptr, nullptr);
+        return success();
+    });
+}
+
 Result<std::string> GtkBackend::url(WindowId window) {
     return with_window(window, [&](NativeWindow& native) -> Result<std::string> {
         const char* uri = webkit_web_view_get_uri(native.web_view);

@@ -2,6 +2,11 @@
 // It runs in the shell's isolated script world, where the page's own scripts
 // cannot reach it, so what it reports about its frame (address and origin)
 // is the engine's, not the page's.
+//
+// Each document gets a token of its own, sent with every message. The shell
+// calls back into a document with a script run in this world that first
+// compares the token, so a call meant for a document that is gone does
+// nothing in the one that replaced it.
 (function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
@@ -9,6 +14,12 @@
   if (!channel) {
     return;
   }
+  var cells = new Uint32Array(4);
+  crypto.getRandomValues(cells);
+  var token = Array.prototype.map.call(cells, function (cell) {
+    return ('0000000' + cell.toString(16)).slice(-8);
+  }).join('');
+  self.vemmelDocument = token;
   var REQUEST = 'vemmel:ipc-request';
   var REPLY = 'vemmel:ipc-reply';
 
@@ -29,6 +40,7 @@
       request: text.slice(colon + 1),
       href: String(location.href),
       origin: String(self.origin),
+      document: token,
     }).then(function (reply) {
       answer(typeof reply === 'string' ? reply : JSON.stringify({error: 'no answer from the shell'}));
     }, function (error) {

@@ -84,6 +84,9 @@ void MemoryBackend::deliver_page_load(std::string_view label, std::string url,
                                       PageLoadInfo::Phase phase) {
     const auto id = id_of(label);
     windows_.at(id).url = url;
+    if (phase == PageLoadInfo::Phase::Started) {
+        windows_.at(id).document = new_document();
+    }
     events()->on_page_load(id, PageLoadInfo{std::move(url), phase});
 }
 
@@ -97,7 +100,10 @@ std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view labe
     IncomingPageMessage message;
     message.request = std::move(request);
     message.page_address = windows_.at(id).url;
+    message.document = windows_.at(id).document;
     if (frame) {
+        message.document =
+            frame->document.empty() ? "frame at " + frame->address : std::move(frame->document);
         message.frame_address = std::move(frame->address);
         message.frame_origin = std::move(frame->origin);
     }
@@ -167,6 +173,10 @@ bool MemoryBackend::is_loop_thread() const {
     return loop_thread_ == std::this_thread::get_id();
 }
 
+std::string MemoryBackend::new_document() {
+    return "document-" + std::to_string(next_document_++);
+}
+
 Result<WindowId> MemoryBackend::create_window(const WindowDefinition& definition,
                                               const WebViewSetup& setup) {
     VEMMEL_TRY(record("create_window", definition.label));
@@ -180,6 +190,7 @@ Result<WindowId> MemoryBackend::create_window(const WindowDefinition& definition
     window.fullscreen = definition.fullscreen;
     window.title = definition.title;
     window.url = definition.url.to_string();
+    window.document = new_document();
     window.position = window_position_on_create;
     window.inner_size = Size{static_cast<std::int32_t>(definition.width),
                              static_cast<std::int32_t>(definition.height)};
@@ -314,6 +325,16 @@ Result<Monitor> MemoryBackend::current_monitor(WindowId window) {
 
 Status MemoryBackend::eval_script(WindowId window, std::string_view script) {
     VEMMEL_MEMORY_WINDOW("eval_script");
+    state.evaluated_scripts.emplace_back(script);
+    return success();
+}
+
+Status MemoryBackend::eval_in_document(WindowId window, std::string_view document,
+                                       std::string_view script) {
+    VEMMEL_MEMORY_WINDOW("eval_in_document");
+    if (document != state.document) {
+        return make_error("the page's document is gone");
+    }
     state.evaluated_scripts.emplace_back(script);
     return success();
 }

@@ -28,6 +28,9 @@ struct MemoryWindow {
     bool fullscreen = false;
     std::string title;
     std::string url;
+    // The token of the document shown now; every started load makes a new
+    // document with a token of its own.
+    std::string document;
     Position position;
     Size inner_size;
     Size frame{16, 39};  // frame and title bar around the inner size
@@ -85,10 +88,12 @@ class MemoryBackend : public Backend {
     Result<LocalResponse> request_local_page(std::string_view address);
 
     // --- page commands -------------------------------------------------------
-    // A frame inside the window's page that sends a command itself.
+    // A frame inside the window's page that sends a command itself, from a
+    // document of its own unless it names one.
     struct Frame {
         std::string address;
         std::string origin;
+        std::string document{};
     };
     // Sends a request text from the window's page (its current `url`) as
     // the page's bridge would, and answers what the shell replied by the
@@ -131,6 +136,10 @@ class MemoryBackend : public Backend {
     Status set_outer_position(WindowId window, Position position) override;
     Result<Monitor> current_monitor(WindowId window) override;
     Status eval_script(WindowId window, std::string_view script) override;
+    // Records the script with the others, or answers an error when the
+    // window shows another document now.
+    Status eval_in_document(WindowId window, std::string_view document,
+                            std::string_view script) override;
     Result<std::string> url(WindowId window) override;
 
     // Dialogs take their answers from this list in order; when it is empty a
@@ -239,6 +248,8 @@ class MemoryBackend : public Backend {
     std::deque<bool> dialog_answers_;
     std::vector<MessageBoxRequest> shown_dialogs_;
     WindowId next_id_ = 1;
+    std::uint64_t next_document_ = 1;
+    std::string new_document();
 
     // --- tray, menus, processes, native web view, background work ---
     std::vector<MenuItemData> created_menu_items_;

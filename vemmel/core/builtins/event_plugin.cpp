@@ -97,8 +97,8 @@ Result<nlohmann::json> EventPlugin::listen(const PageCommandCall& call) {
     }
     const std::lock_guard lock(mutex_);
     const auto id = next_id_++;
-    listeners_.push_back(
-        Listener{id, std::move(event).value(), std::move(target).value(), window->id(), *handler});
+    listeners_.push_back(Listener{id, std::move(event).value(), std::move(target).value(),
+                                  window->id(), PageCallback{call.page().document, *handler}});
     return nlohmann::json(id);
 }
 
@@ -169,7 +169,7 @@ void EventPlugin::emit(std::string_view event, const nlohmann::json& payload,
     }
 }
 
-void EventPlugin::forget_window(WindowId window) {
+void EventPlugin::on_page_gone(std::uint64_t window) {
     const std::lock_guard lock(mutex_);
     std::erase_if(listeners_, [&](const Listener& listener) { return listener.window == window; });
 }

@@ -32,8 +32,8 @@ class EventPlugin : public Plugin {
     // Emits from the shell; `target` nothing means every listener.
     void emit(std::string_view event, const nlohmann::json& payload,
               const std::optional<std::string>& target);
-    // A window's page is replaced: its callbacks are gone.
-    void forget_window(WindowId window);
+    // A window's page is replaced or closed: its listeners are gone.
+    void on_page_gone(std::uint64_t window) override;
 
     std::size_t listener_count() const;
 
@@ -43,7 +43,7 @@ class EventPlugin : public Plugin {
         std::string event;
         std::optional<std::string> target;
         WindowId window;
-        CallbackId handler;
+        PageCallback handler;
     };
 
     Result<nlohmann::json> listen(const PageCommandCall& call);

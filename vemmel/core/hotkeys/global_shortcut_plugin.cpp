@@ -194,7 +194,7 @@ Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view
         const std::lock_guard page_lock(dispatch_->page_mutex);
         for (const auto& key : *keys) {
             dispatch_->page_handlers[key.key.to_string()] =
-                PageHandler{key.text, window->id(), *callback};
+                PageHandler{key.text, window->id(), PageCallback{call.page().document, *callback}};
         }
     }
     if (auto status = register_keys(grab); !status.ok()) {
@@ -224,20 +224,31 @@ Result<nlohmann::json> GlobalShortcutPlugin::unregister_from_page(std::string_vi
     return nlohmann::json(nullptr);
 }
 
-// Releases the keys that pages registered; the plug-in's own keys stay.
-Result<nlohmann::json> GlobalShortcutPlugin::unregister_all_from_page() {
-    std::vector<HotKey> release;
-    {
-        const std::lock_guard page_lock(dispatch_->page_mutex);
-        for (const auto& [text, handler] : dispatch_->page_handlers) {
-            (void)handler;
-            if (auto key = HotKey::parse(text); key.ok()) {
-                release.push_back(std::move(key).value());
-            }
+std::vector<HotKey> GlobalShortcutPlugin::page_keys(std::optional<WindowId> window) const {
+    std::vector<HotKey> keys;
+    const std::lock_guard page_lock(dispatch_->page_mutex);
+    for (const auto& [text, handler] : dispatch_->page_handlers) {
+        if (window && handler.window != *window) {
+            continue;
+        }
+        if (auto key = HotKey::parse(text); key.ok()) {
+            keys.push_back(std::move(key).value());
         }
     }
-    VEMMEL_TRY(unregister_keys(release));
+    return keys;
+}
+
+// Releases the keys that pages registered; the plug-in's own keys stay.
+Result<nlohmann::json> GlobalShortcutPlugin::unregister_all_from_page() {
+    VEMMEL_TRY(unregister_keys(page_keys(std::nullopt)));
     return nlohmann::json(nullptr);
+}
+
+void GlobalShortcutPlugin::on_page_gone(std::uint64_t window) {
+    // A key the desktop no longer lets us hold is released all the same.
+    for (const auto& key : page_keys(window)) {
+        (void)unregister_keys({key});
+    }
 }
 
 }  // namespace vemmel::detail
