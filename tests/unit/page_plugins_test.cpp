@@ -39,7 +39,7 @@ class PagePlugins : public testing::ProgramTest {
         auto answer = std::make_shared<std::optional<PageAnswer>>();
         vemmel::IncomingPageMessage message;
         message.request = json{{"cmd", command}, {"args", std::move(args)}}.dump();
-        message.page_address = main().url;
+        message.sender.page_address = main().url;
         shell().state().on_page_message(backend->id_of("main"), std::move(message),
                                         [answer](PageAnswer reply) { *answer = std::move(reply); });
         return answer;
@@ -182,7 +182,7 @@ TEST_F(PagePlugins, ABytesPayloadIsRefusedInTheReadersForm) {
     auto answer = std::make_shared<std::optional<PageAnswer>>();
     vemmel::IncomingPageMessage message;
     message.request = json{{"cmd", "plugin:dialog|message"}, {"bytes", {1, 2}}}.dump();
-    message.page_address = main().url;
+    message.sender.page_address = main().url;
     shell().state().on_page_message(backend->id_of("main"), std::move(message),
                                     [answer](PageAnswer reply) { *answer = std::move(reply); });
     EXPECT_EQ(shown(*answer),

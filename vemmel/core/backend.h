@@ -41,9 +41,8 @@ struct WebViewSetup {
 };
 
 // --- page commands -----------------------------------------------------------
-// A page command as the platform receives it from a web view.
-struct IncomingPageMessage {
-    std::string request;       // the page bridge's request text, unparsed
+// Where a message from a web view comes from, as the platform tells it.
+struct PageSender {
     std::string page_address;  // the address the web view reports
     // The frame that sent it, when the platform can tell it apart from the
     // top document: its own address and serialised origin.
@@ -51,6 +50,28 @@ struct IncomingPageMessage {
     std::optional<std::string> frame_origin;
     // The sending document's token, as its bridge reports it.
     std::string document;
+};
+
+// A page command as the platform receives it from a web view.
+struct IncomingPageMessage {
+    std::string request;  // the page bridge's request text, unparsed
+    PageSender sender;
+};
+
+// The web engine's request for a new window (window.open, a link or form
+// aimed at a window that does not exist), which names no frame. The platform
+// opens no window for it.
+struct NewWindowRequest {
+    std::string address;
+    bool form = false;  // a form's submission, whose query is the form's data
+};
+
+// A frame's word, through the shell's bridge, that it is about to make such a
+// request: it is what tells whose request the engine's is.
+struct NewWindowIntent {
+    std::string address;  // for a form, its action
+    bool form = false;
+    PageSender sender;
 };
 // --- end page commands -------------------------------------------------------
 
@@ -99,6 +120,17 @@ class BackendEvents {
         (void)window;
         (void)message;
         reply(make_error("page commands are not supported by this shell"));
+    }
+    // A frame of the window's page is about to ask for a new window; the
+    // engine's request comes after it.
+    virtual void on_new_window_intent(WindowId window, NewWindowIntent intent) {
+        (void)window;
+        (void)intent;
+    }
+    // The engine asks for a new window, which the platform has refused.
+    virtual void on_new_window_request(WindowId window, const NewWindowRequest& request) {
+        (void)window;
+        (void)request;
     }
     // --- end page commands ---------------------------------------------------
 };

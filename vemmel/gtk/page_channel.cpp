@@ -88,6 +88,20 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
     return std::string(text != nullptr ? text : "");
 }
 
+bool true_property(JSCValue* object, const char* name) {
+    g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
+    return value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+}
+
+// The frame that sent the message, as its relay reports it, in the web view
+// that shows it.
+PageSender sender_of(WebKitWebView* web_view, JSCValue* message) {
+    const char* uri = webkit_web_view_get_uri(web_view);
+    return PageSender{uri != nullptr ? uri : "", string_property(message, "href"),
+                      string_property(message, "origin"),
+                      string_property(message, "document").value_or("")};
+}
+
 void deliver(WebKitWebView* web_view, JSCValue* value,
              const std::shared_ptr<PendingReply>& pending) {
     PageAnswerSender sender = [pending](PageAnswer answer) { PendingReply::send(pending, answer); };
@@ -97,19 +111,25 @@ void deliver(WebKitWebView* web_view, JSCValue* value,
         sender(make_error("the shell is not running"));
         return;
     }
-    auto request = jsc_value_is_object(value) ? string_property(value, "request") : std::nullopt;
+    GtkBackend& backend = *link->backend;
+    const bool relayed = jsc_value_is_object(value);
+    if (auto address = relayed ? string_property(value, "intent") : std::nullopt) {
+        NewWindowIntent intent{std::move(*address), true_property(value, "form"),
+                               sender_of(web_view, value)};
+        backend.deliver([&backend, window = link->window, intent = std::move(intent)]() mutable {
+            if (BackendEvents* sink = backend.event_sink()) {
+                sink->on_new_window_intent(window, std::move(intent));
+            }
+        });
+        sender(nlohmann::json(nullptr));
+        return;
+    }
+    auto request = relayed ? string_property(value, "request") : std::nullopt;
     if (!request) {
         sender(make_error("malformed page command: not a message of the shell's relay"));
         return;
     }
-    IncomingPageMessage message;
-    message.request = std::move(*request);
-    const char* uri = webkit_web_view_get_uri(web_view);
-    message.page_address = uri != nullptr ? uri : "";
-    message.frame_address = string_property(value, "href");
-    message.frame_origin = string_property(value, "origin");
-    message.document = string_property(value, "document").value_or("");
-    GtkBackend& backend = *link->backend;
+    IncomingPageMessage message{std::move(*request), sender_of(web_view, value)};
     backend.deliver([&backend, window = link->window, message = std::move(message),
                      sender = std::move(sender)]() mutable {
         if (BackendEvents* sink = backend.event_sink()) {

@@ -5,6 +5,7 @@
 #include "frame_extents.h"
 #include "gtk_backend.h"
 #include "local_scheme.h"
+#include "new_windows.h"
 #include "page_channel.h"
 #include "user_time.h"
 #include "vemmel/local_origin.h"
@@ -188,6 +189,7 @@ Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
     g_signal_connect(native->window, "window-state-event", G_CALLBACK(on_window_state),
                      native.get());
     g_signal_connect(native->web_view, "load-changed", G_CALLBACK(on_load_changed), native.get());
+    refuse_new_windows(*native);
 
     gtk_widget_show(GTK_WIDGET(native->web_view));
     gtk_widget_realize(GTK_WIDGET(native->window));

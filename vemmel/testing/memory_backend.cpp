@@ -90,6 +90,29 @@ void MemoryBackend::deliver_page_load(std::string_view label, std::string url,
     events()->on_page_load(id, PageLoadInfo{std::move(url), phase});
 }
 
+PageSender MemoryBackend::sender(WindowId window, std::optional<Frame> frame) const {
+    const auto& state = windows_.at(window);
+    PageSender sender{state.url, std::nullopt, std::nullopt, state.document};
+    if (frame) {
+        sender.document =
+            frame->document.empty() ? "frame at " + frame->address : std::move(frame->document);
+        sender.frame_address = std::move(frame->address);
+        sender.frame_origin = std::move(frame->origin);
+    }
+    return sender;
+}
+
+void MemoryBackend::announce_new_window(std::string_view label, std::string address, bool form,
+                                        std::optional<Frame> frame) {
+    const auto id = id_of(label);
+    events()->on_new_window_intent(
+        id, NewWindowIntent{std::move(address), form, sender(id, std::move(frame))});
+}
+
+void MemoryBackend::request_new_window(std::string_view label, std::string address, bool form) {
+    events()->on_new_window_request(id_of(label), NewWindowRequest{std::move(address), form});
+}
+
 std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view label,
                                                            std::string request,
                                                            std::optional<Frame> frame) {
@@ -97,16 +120,7 @@ std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view labe
         return make_error("the shell is not running");
     }
     const auto id = id_of(label);
-    IncomingPageMessage message;
-    message.request = std::move(request);
-    message.page_address = windows_.at(id).url;
-    message.document = windows_.at(id).document;
-    if (frame) {
-        message.document =
-            frame->document.empty() ? "frame at " + frame->address : std::move(frame->document);
-        message.frame_address = std::move(frame->address);
-        message.frame_origin = std::move(frame->origin);
-    }
+    IncomingPageMessage message{std::move(request), sender(id, std::move(frame))};
     auto answer = std::make_shared<std::optional<PageAnswer>>();
     events()->on_page_message(id, std::move(message),
                               [answer](PageAnswer reply) { *answer = std::move(reply); });

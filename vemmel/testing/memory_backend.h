@@ -105,6 +105,12 @@ class MemoryBackend : public Backend {
     std::optional<PageAnswer> invoke(std::string_view label, std::string_view command,
                                      const nlohmann::json& args = nlohmann::json::object(),
                                      std::optional<Frame> frame = std::nullopt);
+    // A frame (the page itself when none is named) says, as the shell's
+    // bridge would, that it is about to ask for a new window.
+    void announce_new_window(std::string_view label, std::string address, bool form = false,
+                             std::optional<Frame> frame = std::nullopt);
+    // The web engine asks for a new window, which this platform never opens.
+    void request_new_window(std::string_view label, std::string address, bool form = false);
     // --- end page commands ---------------------------------------------------
 
     Status initialize() override;
@@ -231,6 +237,8 @@ class MemoryBackend : public Backend {
     std::vector<std::chrono::nanoseconds> sleeps() const;
 
   protected:
+    // The window's page, or the frame in it, as the sender of a message.
+    PageSender sender(WindowId window, std::optional<Frame> frame) const;
     // Records the operation; answers the injected error if it should fail.
     Status record(std::string_view operation, std::string_view subject);
     Result<MemoryWindow*> find(WindowId window, std::string_view operation);
