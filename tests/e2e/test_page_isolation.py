@@ -194,11 +194,14 @@ class PageIsolationTest(StepsPageTestCase):
         # Without a click too: the page could call the shell opener anyway.
         self.assertIsNone(self.run_step(
             "return window.open('https://www.example.org/from-a-script');"))
+        self.run_step("const link = document.createElement('a'); link.target = 'team';"
+                      "link.href = 'https://www.example.org/in-no-document'; link.click();")
         expected = [["https://www.example.org/window-open"],
                     ["https://www.example.org/blank-upper"],
                     ["https://www.example.org/named"],
                     ["https://www.example.org/form?q=1"],
-                    ["https://www.example.org/from-a-script"]]
+                    ["https://www.example.org/from-a-script"],
+                    ["https://www.example.org/in-no-document"]]
         self.wait_for(lambda: self.client.opened() == expected,
                       message=lambda: f"xdg-open with {expected}; got {self.client.opened()}")
         opened = self.run_step("return window.opened;")

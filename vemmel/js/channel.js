@@ -10,9 +10,11 @@
 //
 // The engine's requests for new windows name no frame. So the relay tells
 // the shell, just before, that its frame is about to make one: a click on a
-// link, or a form's submission, aimed at another window, and window.open
-// and form.submit() as the page-side core reports them ("vemmel:open" on
-// the document with {url, target} as JSON, "vemmel:submit" on the form). A
+// link, or a form's submission, aimed at another window, and window.open,
+// form.submit() and the click of a link in no document as the page-side
+// core reports them ("vemmel:open" on the document with {url, target} as
+// JSON, "vemmel:submit" on the form, "vemmel:link" on the document with
+// {href, target}). A
 // frame can speak for itself only, so whatever its page does here, it only
 // decides whose request its own is.
 (function () {
@@ -71,13 +73,20 @@
   function namesAnotherWindow(target) {
     return ['', '_self', '_parent', '_top'].indexOf(asciiLower(target)) < 0;
   }
-  function targetOf(element, attribute) {
-    var own = getAttribute.call(element, attribute);
-    if (own !== null) {
-      return own;
-    }
+  function baseTarget() {
     var base = document.querySelector('base[target]');
     return base ? getAttribute.call(base, 'target') : '';
+  }
+  function targetOf(element, attribute) {
+    var own = getAttribute.call(element, attribute);
+    return own !== null ? own : baseTarget();
+  }
+  function parsed(event) {
+    try {
+      return JSON.parse(event.detail);
+    } catch (error) {
+      return null;
+    }
   }
   function announce(address, form) {
     post({intent: String(address), form: form}).catch(function () {});
@@ -122,15 +131,23 @@
     }
   }, true);
 
-  document.addEventListener('vemmel:open', function (event) {
-    var call;
-    try {
-      call = JSON.parse(event.detail);
-    } catch (error) {
+  document.addEventListener('vemmel:link', function (event) {
+    var link = parsed(event);
+    if (!link || typeof link.href !== 'string') {
       return;
     }
-    var url = call && typeof call.url === 'string' && call.url !== '' ? call.url : 'about:blank';
-    var target = call && typeof call.target === 'string' ? call.target : '';
+    if (namesAnotherWindow(typeof link.target === 'string' ? link.target : baseTarget())) {
+      announce(link.href, false);
+    }
+  }, true);
+
+  document.addEventListener('vemmel:open', function (event) {
+    var call = parsed(event);
+    if (!call) {
+      return;
+    }
+    var url = typeof call.url === 'string' && call.url !== '' ? call.url : 'about:blank';
+    var target = typeof call.target === 'string' ? call.target : '';
     // window.open's empty target is a new window.
     if (target !== '' && !namesAnotherWindow(target)) {
       return;

@@ -132,11 +132,13 @@
 
   // The engine's requests for new windows name no frame; this frame's relay
   // tells the shell which frame makes them. Links and forms it sees itself;
-  // window.open and form.submit() raise no event, so they announce
-  // themselves to it before they go on as ever.
+  // window.open and form.submit() raise no event, and the click of a link
+  // that is in no document does not reach it, so they announce themselves to
+  // it before they go on as ever.
   var dispatch = EventTarget.prototype.dispatchEvent;
   var nativeOpen = window.open;
   var nativeSubmit = HTMLFormElement.prototype.submit;
+  var nativeClick = HTMLElement.prototype.click;
   window.open = function open(url, target) {
     try {
       var call = {
@@ -154,6 +156,14 @@
       dispatch.call(this, new CustomEvent('vemmel:submit'));
     }
     return nativeSubmit.apply(this, arguments);
+  };
+  HTMLElement.prototype.click = function click() {
+    if ((this instanceof HTMLAnchorElement || this instanceof HTMLAreaElement) &&
+        !this.isConnected) {
+      var link = {href: String(this.href), target: this.getAttribute('target')};
+      dispatch.call(doc, new CustomEvent('vemmel:link', {detail: stringify(link)}));
+    }
+    return nativeClick.apply(this, arguments);
   };
 
   Object.defineProperty(root, 'core', {
