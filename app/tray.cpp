@@ -7,6 +7,7 @@
 
 #include "config.h"
 #include "vemmel/dialogs.h"
+#include "vemmel/error_line.h"
 #include "vemmel/fatal.h"
 #include "vemmel/image.h"
 #include "vemmel/process.h"
@@ -59,8 +60,12 @@ vemmel::Result<vemmel::MenuItem> make_item(const vemmel::AppShell& app,
 }
 
 void open_address(const vemmel::AppShell& app, const std::string& address) {
-    // The child is not waited for; the shell reaps it.
-    (void)vemmel::expect_ok(vemmel::start_process(app, address_opener, address));
+    // The child is not waited for; the shell reaps it. Without an opener
+    // (xdg-utils missing) the player loses the link, not the running game.
+    auto started = vemmel::start_process(app, address_opener, address);
+    if (!started.ok()) {
+        vemmel::write_error_line("cannot open " + address + ": " + started.error().text);
+    }
 }
 
 }  // namespace
