@@ -25,6 +25,8 @@ packages=(
     # a private session bus, and the X11 tools the tests drive
     xvfb xauth openbox dbus dbus-x11 at-spi2-core xdotool x11-utils wmctrl
     python3 python3-gi python3-xlib gir1.2-glib-2.0
+    # end-to-end tests of a Wayland session with Xwayland
+    weston xwayland
 )
 
 missing=()
