@@ -25,8 +25,8 @@ std::string gtk_default_font() {
     return font;
 }
 
-int unknown_glyphs(const std::string& text, const std::string& font) {
-    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+int unknown_glyphs(PangoFontMap* fonts, const std::string& text, const std::string& font) {
+    PangoContext* context = pango_font_map_create_context(fonts);
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* description = pango_font_description_from_string(font.c_str());
     pango_layout_set_font_description(layout, description);
@@ -70,11 +70,15 @@ TEST_F(ChineseTexts, HaveAGlyphForEveryCharacterInGtksDefaultFont) {
     ASSERT_EQ(shown.size(), 7u + 2u + 4u + 1u);
 
     const auto font = gtk_default_font();
+    // GTK's kind of font map, over fontconfig; a fresh one, so that its
+    // caches go with it.
+    PangoFontMap* fonts = pango_cairo_font_map_new();
     for (const auto& [where, text] : shown) {
-        EXPECT_EQ(unknown_glyphs(text, font), 0)
+        EXPECT_EQ(unknown_glyphs(fonts, text, font), 0)
             << where << " \"" << text << "\" in " << font
             << " (a CJK font such as fonts-wqy-microhei is missing)";
     }
+    g_object_unref(fonts);
 }
 
 }  // namespace
