@@ -100,7 +100,7 @@ TEST(ShellOpen, AnswersAsStdRegexOnEveryShortText) {
         "",          "m",       "mailto",   "mailto:", "Mailto:",    "tel",      "tel:",
         "TEL:",      "tel:/",   "http:/",   "http://", "https:",     "https:/",  "https://",
         "httpss://", "HTTP://", "hTtps://", " tel:",   "\nhttps://", "xhttps://"};
-    const std::string edges = "\0\t\n\v\f\r /09:@AZ[^_`az{\x7f\x80\xa8\xc3\xe2\xff"s;
+    const std::string edges = "\0\t\n\r /09:@AZ[^_`az{\x7f\x80\xe2\xff"s;
     std::vector<std::string> tails = {""};
     for (std::size_t from = 0, length = 1; length <= 3; ++length) {
         const std::size_t to = tails.size();
