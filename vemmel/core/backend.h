@@ -32,7 +32,8 @@ using WindowId = std::uint64_t;
 struct WebViewSetup {
     // Scripts run at document start in every page, in this order.
     std::vector<std::string> user_scripts;
-    // The engine's profile and cache folders; empty keeps the engine's own.
+    // The engine's profile and cache folders; empty when no private folder
+    // could be had, and then the engine keeps nothing.
     std::string data_directory;
     std::string cache_directory;
     std::optional<TrustedCertificate> trusted_certificate;
