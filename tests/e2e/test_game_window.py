@@ -173,14 +173,30 @@ class GameWindowTest(ClientTestCase):
         self.answer_close_request("close", dialog)
         self.assertEqual(self.client.wait_exit(15), 0)
 
-    def test_any_other_answer_hides_the_window_until_alt_a_brings_it_back(self):
+    def test_any_other_answer_hides_the_window_to_a_tray_until_alt_a_brings_it_back(self):
+        # A tray that starts after the client shows its icon all the same.
+        watcher = self.start_watcher()
+        self.assertIsNotNone(watcher.wait_for_registration(), "the client registered no tray icon")
         self.log_in()
         for answer in ("minimise", "no choice"):
             with self.subTest(answer=answer):
                 self.answer_close_request(answer)
-                wait_for(lambda: not self.viewable(), message="the window hidden")
+                wait_for(lambda: self.x.wm_state(self.window) == "withdrawn",
+                         message=lambda: f"the window hidden ({self.x.wm_state(self.window)})")
                 self.assertTrue(self.client.running())
                 self.press("alt+a", self.viewable, "the window shown")
+        self.assertEqual(self.errors(), "")
+
+    def test_without_a_tray_any_other_answer_minimises_the_window_to_the_task_bar(self):
+        for answer in ("minimise", "no choice"):
+            with self.subTest(answer=answer):
+                self.answer_close_request(answer)
+                wait_for(lambda: self.x.wm_state(self.window) == "iconic",
+                         message=lambda: f"the window iconic ({self.x.wm_state(self.window)})")
+                self.assertFalse(self.viewable())
+                # The window manager brings it back, as from a task bar.
+                self.xdotool("windowactivate", str(self.window.id))
+                wait_for(self.viewable, message="the window shown again")
         self.assertEqual(self.errors(), "")
 
 

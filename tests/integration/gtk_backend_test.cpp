@@ -1,5 +1,5 @@
 // The GTK backend in-process on a private Xvfb: the native web view's mute,
-// starting processes, and the choice of tray protocol.
+// starting processes, and the tray icon on a tray that starts later.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "../../vemmel/gtk/gtk_backend.h"
-#include "x_selection.h"
+#include "xembed_tray.h"
 
 namespace vemmel::gtk {
 namespace {
@@ -94,10 +94,16 @@ class GtkBackendOnXvfb : public ::testing::Test {
         });
     }
 
-    static void spin_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Turns the loop until `done`, for at most `limit`; `between` runs at
+    // each turn.
+    static void spin_until(
+        const std::function<bool()>& done,
+        std::chrono::milliseconds limit = std::chrono::seconds(10),
+        const std::function<void()>& between = [] {}) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             g_main_context_iteration(nullptr, FALSE);
+            between();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
@@ -195,22 +201,19 @@ TrayIconData tray_icon_data() {
     return description;
 }
 
-TEST_F(GtkBackendOnXvfb, BuildsNoTrayIconWithoutAWatcherOrAnXEmbedTray) {
+TEST_F(GtkBackendOnXvfb, WithoutABusTheIconWaitsForAnXEmbedTrayThatStartsLater) {
     in_loop([&] {
-        const auto built = backend.create_tray_icon(tray_icon_data());
-        ASSERT_FALSE(built.ok());
-        EXPECT_NE(built.error().text.find("no notification area"), std::string::npos);
-    });
-}
+        ASSERT_TRUE(backend.create_tray_icon(tray_icon_data()).ok());
+        spin_until([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_FALSE(*backend.is_tray_icon_shown("tray"));
 
-TEST_F(GtkBackendOnXvfb, FallsBackToAnXEmbedIconWhereATrayManagerOwnsTheSelection) {
-    // A tray manager of our own: only the selection matters for the choice.
-    const XSelectionOwner manager(server_->display(), "_NET_SYSTEM_TRAY_S0");
-    ASSERT_TRUE(manager.owns());
-    in_loop([&] {
-        const auto built = backend.create_tray_icon(tray_icon_data());
-        EXPECT_TRUE(built.ok()) << built.error().text;
+        XEmbedTray tray(server_->display());
+        ASSERT_TRUE(tray.owns_selection());
+        spin_until([&] { return *backend.is_tray_icon_shown("tray"); }, std::chrono::seconds(10),
+                   [&] { tray.serve(); });
+        EXPECT_TRUE(*backend.is_tray_icon_shown("tray"));
         backend.set_menu_item_checked(1, "quit", true);
+        EXPECT_FALSE(backend.is_tray_icon_shown("another").ok());
     });
 }
 

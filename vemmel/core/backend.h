@@ -134,6 +134,9 @@ class Backend {
 
     virtual Status show(WindowId window) = 0;
     virtual Status hide(WindowId window) = 0;
+    // Iconifies the window: the window manager keeps offering it (a task bar
+    // entry) where a hidden window would be gone from the desktop.
+    virtual Status minimize(WindowId window) = 0;
     virtual Status set_focus(WindowId window) = 0;
     virtual Result<bool> is_visible(WindowId window) = 0;
     virtual Result<bool> is_maximizable(WindowId window) = 0;
@@ -172,11 +175,18 @@ class Backend {
         (void)menu;
         return success();
     }
-    // Shows a tray icon with its menu. Choices arrive through
-    // `on_menu_item_activated` without changing any check mark; pointer
-    // events through `on_tray_pointer_event`.
+    // Offers a tray icon with its menu to the desktop's tray, also to a tray
+    // that starts later; fails only where no kind of tray could ever show it.
+    // Choices arrive through `on_menu_item_activated` without changing any
+    // check mark; pointer events through `on_tray_pointer_event`.
     virtual Status create_tray_icon(const TrayIconData& description) {
         (void)description;
+        return make_error("not supported by this platform");
+    }
+    // Whether a tray on the desktop shows the icon now. A built icon waits
+    // for a tray that appears later, so it may be shown, then not, then again.
+    virtual Result<bool> is_tray_icon_shown(std::string_view id) {
+        (void)id;
         return make_error("not supported by this platform");
     }
     // Renders a check mark that the menu layer has changed.

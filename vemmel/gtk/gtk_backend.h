@@ -56,6 +56,7 @@ class GtkBackend : public Backend {
     Status destroy_window(WindowId window) override;
     Status show(WindowId window) override;
     Status hide(WindowId window) override;
+    Status minimize(WindowId window) override;
     Status set_focus(WindowId window) override;
     Result<bool> is_visible(WindowId window) override;
     Result<bool> is_maximizable(WindowId window) override;
@@ -102,6 +103,7 @@ class GtkBackend : public Backend {
 
     // --- tray, processes, native web view ---
     Status create_tray_icon(const TrayIconData& description) override;
+    Result<bool> is_tray_icon_shown(std::string_view id) override;
     void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
     Result<ChildProcess> start_process(std::string_view program,
                                        const std::vector<std::string>& arguments) override;
@@ -159,7 +161,11 @@ class GtkBackend : public Backend {
     WindowId next_id_ = 1;
 
     // --- tray ---
-    std::vector<std::unique_ptr<NativeTrayIcon>> tray_icons_;
+    struct OfferedTrayIcon {
+        std::string id;
+        std::unique_ptr<NativeTrayIcon> icon;
+    };
+    std::vector<OfferedTrayIcon> tray_icons_;
     std::shared_ptr<X11HotKeys> hot_keys_;
     // --- page plug-ins ---
     std::shared_ptr<DesktopNotifications> notifications_;

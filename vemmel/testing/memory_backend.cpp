@@ -219,8 +219,17 @@ Status MemoryBackend::hide(WindowId window) {
     return success();
 }
 
+Status MemoryBackend::minimize(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("minimize");
+    state.minimized = true;
+    state.focused = false;
+    return success();
+}
+
 Status MemoryBackend::set_focus(WindowId window) {
     VEMMEL_MEMORY_WINDOW("set_focus");
+    // As a window manager does, focusing restores an iconified window.
+    state.minimized = false;
     state.focused = true;
     return success();
 }
@@ -563,6 +572,17 @@ Status MemoryBackend::create_tray_icon(const TrayIconData& description) {
     const std::lock_guard lock(mutex_);
     tray_icons_.push_back(description);
     return success();
+}
+
+Result<bool> MemoryBackend::is_tray_icon_shown(std::string_view id) {
+    VEMMEL_TRY(record("is_tray_icon_shown", id));
+    const std::lock_guard lock(mutex_);
+    const bool built = std::any_of(tray_icons_.begin(), tray_icons_.end(),
+                                   [&](const TrayIconData& icon) { return icon.id == id; });
+    if (!built) {
+        return make_error("no tray icon " + std::string(id));
+    }
+    return tray_shows_icons;
 }
 
 void MemoryBackend::set_menu_item_checked(MenuId menu, std::string_view item, bool checked) {

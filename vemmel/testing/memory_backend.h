@@ -113,6 +113,7 @@ class MemoryBackend : public Backend {
     Status destroy_window(WindowId window) override;
     Status show(WindowId window) override;
     Status hide(WindowId window) override;
+    Status minimize(WindowId window) override;
     Status set_focus(WindowId window) override;
     Result<bool> is_visible(WindowId window) override;
     Result<bool> is_maximizable(WindowId window) override;
@@ -146,6 +147,8 @@ class MemoryBackend : public Backend {
     std::vector<MenuItemData> created_menu_items() const;
     std::vector<MenuData> created_menus() const;
     std::vector<TrayIconData> tray_icons() const;
+    // Whether the desktop's tray shows the icons that were built.
+    bool tray_shows_icons = true;
     // The user chooses an item of the last tray icon's menu; the id need not
     // be one of its items.
     void deliver_menu_choice(std::string_view item);
@@ -159,6 +162,7 @@ class MemoryBackend : public Backend {
     Status create_menu_item(const MenuItemData& item) override;
     Status create_menu(const MenuData& menu) override;
     Status create_tray_icon(const TrayIconData& description) override;
+    Result<bool> is_tray_icon_shown(std::string_view id) override;
     void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
     Result<ChildProcess> start_process(std::string_view program,
                                        const std::vector<std::string>& arguments) override;
