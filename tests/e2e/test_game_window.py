@@ -40,6 +40,10 @@ class GameWindowTest(ClientTestCase):
     def errors(self):
         return self.client.stderr()
 
+    def shown_windows(self):
+        """The client's windows on screen."""
+        return self.x.find_windows(pid=self.client.pid, viewable=True)
+
     def log_in(self):
         """Follows the stand-in login to the game page and waits until both of
         its load reports have been handled."""
@@ -199,6 +203,19 @@ class GameWindowTest(ClientTestCase):
                 wait_for(self.viewable, message="the window shown again")
         self.assertEqual(self.errors(), "")
 
+    def test_alt_a_hides_a_pages_alert_with_the_window_and_brings_it_back_answerable(self):
+        self.log_in()
+        self.site.set_next_step("alert")
+        alert = wait_for(lambda: next((window for window in self.shown_windows()
+                                       if window.id != self.window.id), None),
+                         message="the page's alert")
+        self.press("alt+a", lambda: not self.shown_windows(), "nothing of the client shown")
+        self.press("alt+a", lambda: self.viewable() and self.viewable(alert),
+                   "the window and its alert shown")
+        self.send_keys("Return", window=alert)
+        answered = self.site.wait_for_report(lambda report: report.get("event") == "alert answered")
+        self.assertIs(answered["ok"], True)
+        self.assertEqual(self.errors(), "")
 
 if __name__ == "__main__":
     unittest.main()

@@ -157,11 +157,15 @@ class Backend {
     virtual Status eval_script(WindowId window, std::string_view script) = 0;
     virtual Result<std::string> url(WindowId window) = 0;
 
-    // Message dialogs. `run_message_dialog` shows a modal dialog and returns
-    // its answer; `show_message_dialog` shows one without waiting and reports
-    // the answer on the event-loop thread. True means OK was chosen.
+    // Message dialogs. `run_message_dialog` shows a modal dialog without a
+    // parent and returns its answer; `show_message_dialog` shows one without
+    // waiting and reports the answer on the event-loop thread. True means OK
+    // was chosen. A dialog with a parent window belongs to it: it shows only
+    // while the parent does, and comes back as it was when the parent shows
+    // again. No dialog is kept above other programs' windows.
     virtual bool run_message_dialog(const MessageBoxRequest& request) = 0;
-    virtual void show_message_dialog(const MessageBoxRequest& request,
+    virtual void show_message_dialog(std::optional<WindowId> parent,
+                                     const MessageBoxRequest& request,
                                      std::function<void(bool)> on_answer) = 0;
 
     // --- tray, menus, processes, native web view, background work ---
@@ -303,7 +307,8 @@ class Backend {
     // Takes a notification shown with that id off the desktop.
     virtual void close_notification(std::uint32_t id) { (void)id; }
     // Shows a file dialog over the window without waiting; `on_answer` gets
-    // the chosen paths (nothing when cancelled) on the event-loop thread.
+    // the chosen paths (nothing when cancelled) on the event-loop thread. The
+    // dialog belongs to the window as a message dialog with a parent does.
     virtual void show_file_dialog(WindowId parent, const FileDialogRequest& request,
                                   std::function<void(Result<FileDialogAnswer>)> on_answer) {
         (void)parent;

@@ -20,10 +20,11 @@ GtkMessageType message_type(MessageKind kind) {
 }
 
 // The text is shown as it is: "%s" keeps it from being read as a format, and
-// the dialog does not interpret markup unless asked to.
-GtkWidget* make_message_dialog(const MessageBoxRequest& request) {
+// the dialog does not interpret markup unless asked to. No dialog stays above
+// other programs' windows; one with a parent stays above its parent.
+GtkWidget* make_message_dialog(const MessageBoxRequest& request, GtkWindow* parent) {
     GtkWidget* dialog =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(request.kind),
+        gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(request.kind),
                                GTK_BUTTONS_NONE, "%s", request.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
     if (request.cancel_label) {
@@ -36,8 +37,8 @@ GtkWidget* make_message_dialog(const MessageBoxRequest& request) {
         request.ok_label ? request.ok_label->c_str() : g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK);
     gtk_button_set_use_underline(GTK_BUTTON(ok), request.ok_label ? FALSE : TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_window_set_position(GTK_WINDOW(dialog),
+                            parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     return dialog;
 }
 
@@ -54,8 +55,20 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
+WindowDialogs* GtkBackend::page_dialogs(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return nullptr;
+    }
+    auto& dialogs = (*native)->page_dialogs;
+    if (!dialogs) {
+        dialogs = std::make_unique<WindowDialogs>((*native)->window);
+    }
+    return dialogs.get();
+}
+
 bool GtkBackend::run_message_dialog(const MessageBoxRequest& request) {
-    GtkWidget* dialog = make_message_dialog(request);
+    GtkWidget* dialog = make_message_dialog(request, nullptr);
     hold_hot_keys(true);
     ++modal_dialogs_;
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
@@ -67,12 +80,27 @@ bool GtkBackend::run_message_dialog(const MessageBoxRequest& request) {
     return response == GTK_RESPONSE_OK;
 }
 
-void GtkBackend::show_message_dialog(const MessageBoxRequest& request,
+void GtkBackend::show_message_dialog(std::optional<WindowId> parent,
+                                     const MessageBoxRequest& request,
                                      std::function<void(bool)> on_answer) {
-    GtkWidget* dialog = make_message_dialog(request);
+    WindowDialogs* dialogs = nullptr;
+    if (parent) {
+        dialogs = page_dialogs(*parent);
+        if (dialogs == nullptr) {
+            // Its window is gone: nobody is left to ask.
+            on_answer(false);
+            return;
+        }
+    }
+    GtkWidget* dialog =
+        make_message_dialog(request, dialogs != nullptr ? dialogs->parent() : nullptr);
+    if (dialogs != nullptr) {
+        dialogs->add(GTK_DIALOG(dialog));
+    } else {
+        gtk_widget_show(dialog);
+    }
     g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response),
                      new AnswerCallback(std::move(on_answer)));
-    gtk_widget_show(dialog);
 }
 
 }  // namespace vemmel::gtk

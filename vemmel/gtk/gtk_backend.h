@@ -12,6 +12,7 @@
 
 #include "../core/backend.h"
 #include "gobject_ptr.h"
+#include "window_dialogs.h"
 
 namespace vemmel::gtk {
 
@@ -36,6 +37,8 @@ struct NativeWindow {
     // Maximising a window of fixed size lifts the fixed size: window managers
     // refuse to maximise a window whose size hints pin its size.
     bool fixed_size_lifted = false;
+    // The dialogs its pages opened; made with the first one.
+    std::unique_ptr<WindowDialogs> page_dialogs;
 };
 
 // The real platform: GTK 3 and WebKitGTK on X11.
@@ -78,7 +81,7 @@ class GtkBackend : public Backend {
     Result<std::string> url(WindowId window) override;
 
     bool run_message_dialog(const MessageBoxRequest& request) override;
-    void show_message_dialog(const MessageBoxRequest& request,
+    void show_message_dialog(std::optional<WindowId> parent, const MessageBoxRequest& request,
                              std::function<void(bool)> on_answer) override;
 
     // System-wide hot keys (hotkeys_x11.cpp).
@@ -147,6 +150,8 @@ class GtkBackend : public Backend {
         return operation(**native);
     }
     WebKitWebContext* web_context(const WebViewSetup& setup);
+    // The page dialogs of the window, or nothing when it is gone.
+    WindowDialogs* page_dialogs(WindowId window);
 
     bool initialized_ = false;
     int modal_dialogs_ = 0;

@@ -437,12 +437,19 @@ bool MemoryBackend::run_message_dialog(const MessageBoxRequest& request) {
     return answer;
 }
 
-void MemoryBackend::show_message_dialog(const MessageBoxRequest& request,
+void MemoryBackend::show_message_dialog(std::optional<WindowId> parent,
+                                        const MessageBoxRequest& request,
                                         std::function<void(bool)> on_answer) {
     bool answer = false;
     {
         const std::lock_guard lock(mutex_);
-        operations_.push_back("show_message_dialog " + request.title);
+        std::string line = "show_message_dialog " + request.title;
+        if (parent) {
+            const auto found = windows_.find(*parent);
+            line += " over " + (found != windows_.end() ? found->second.definition.label
+                                                        : std::to_string(*parent));
+        }
+        operations_.push_back(std::move(line));
         shown_dialogs_.push_back(request);
         if (keep_dialogs_open_) {
             open_dialogs_.push_back(std::move(on_answer));

@@ -138,8 +138,10 @@ class MemoryBackend : public Backend {
     // dialog counts as closed without a choice.
     void answer_dialogs(std::vector<bool> answers);
     std::vector<MessageBoxRequest> shown_dialogs() const;
+    // A dialog with a parent is recorded as "show_message_dialog TITLE over
+    // LABEL".
     bool run_message_dialog(const MessageBoxRequest& request) override;
-    void show_message_dialog(const MessageBoxRequest& request,
+    void show_message_dialog(std::optional<WindowId> parent, const MessageBoxRequest& request,
                              std::function<void(bool)> on_answer) override;
 
     // --- tray, menus, processes, native web view, background work ---
