@@ -1,6 +1,6 @@
 // The GTK backend in-process on a private Xvfb: the native web view's mute,
-// starting processes, the tray icon on a tray that starts later, and page
-// dialogs that follow their window.
+// starting processes, the tray icon on a tray that starts later, and the
+// dialogs: their icons, and page dialogs that follow their window.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -232,6 +232,46 @@ std::vector<GtkWindow*> shown_windows(GType type) {
     }
     g_list_free(toplevels);
     return found;
+}
+
+void find_images(GtkWidget* widget, std::vector<GtkImage*>& images) {
+    if (GTK_IS_IMAGE(widget)) {
+        images.push_back(GTK_IMAGE(widget));
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child != nullptr; child = child->next) {
+            find_images(GTK_WIDGET(child->data), images);
+        }
+        g_list_free(children);
+    }
+}
+
+TEST_F(GtkBackendOnXvfb, MessageDialogsShowTheThemesIconForTheirKind) {
+    const std::pair<MessageKind, std::string> cases[] = {
+        {MessageKind::Info, "dialog-information"},
+        {MessageKind::Warning, "dialog-warning"},
+        {MessageKind::Error, "dialog-error"},
+    };
+    in_loop([&] {
+        for (const auto& [kind, icon] : cases) {
+            SCOPED_TRACE(icon);
+            MessageBoxRequest request{"text", "title", kind, std::nullopt, std::nullopt};
+            backend.show_message_dialog(std::nullopt, request, [](bool) {});
+            const auto dialogs = shown_windows(GTK_TYPE_MESSAGE_DIALOG);
+            ASSERT_EQ(dialogs.size(), 1u);
+            std::vector<GtkImage*> images;
+            find_images(GTK_WIDGET(dialogs[0]), images);
+            ASSERT_EQ(images.size(), 1u);
+            const gchar* name = nullptr;
+            gtk_image_get_icon_name(images[0], &name, nullptr);
+            EXPECT_EQ(std::string(name != nullptr ? name : ""), icon);
+            EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(images[0])));
+            // The theme has it: no stand-in "missing image" is drawn.
+            EXPECT_TRUE(gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon.c_str()));
+            gtk_dialog_response(GTK_DIALOG(dialogs[0]), GTK_RESPONSE_OK);
+        }
+    });
 }
 
 TEST_F(GtkBackendOnXvfb, APagesMessageDialogHidesAndComesBackWithItsWindowStillAnswerable) {

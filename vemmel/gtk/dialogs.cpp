@@ -19,6 +19,34 @@ GtkMessageType message_type(MessageKind kind) {
     return GTK_MESSAGE_INFO;
 }
 
+const char* icon_name(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::Info:
+            return "dialog-information";
+        case MessageKind::Warning:
+            return "dialog-warning";
+        case MessageKind::Error:
+            return "dialog-error";
+    }
+    return "dialog-information";
+}
+
+// GTK 3 message dialogs draw no icon of their own. The theme's icon for the
+// kind goes beside the text, first in the row that holds the message area;
+// where there is no such row, first in the message area itself.
+void add_kind_icon(GtkMessageDialog* dialog, MessageKind kind) {
+    GtkWidget* icon = gtk_image_new_from_icon_name(icon_name(kind), GTK_ICON_SIZE_DIALOG);
+    gtk_widget_set_valign(icon, GTK_ALIGN_START);
+    GtkWidget* area = gtk_message_dialog_get_message_area(dialog);
+    GtkWidget* row = gtk_widget_get_parent(area);
+    const bool beside = GTK_IS_BOX(row) && gtk_orientable_get_orientation(GTK_ORIENTABLE(row)) ==
+                                               GTK_ORIENTATION_HORIZONTAL;
+    GtkBox* box = GTK_BOX(beside ? row : area);
+    gtk_box_pack_start(box, icon, FALSE, FALSE, 0);
+    gtk_box_reorder_child(box, icon, 0);
+    gtk_widget_show(icon);
+}
+
 // The text is shown as it is: "%s" keeps it from being read as a format, and
 // the dialog does not interpret markup unless asked to. No dialog stays above
 // other programs' windows; one with a parent stays above its parent.
@@ -27,6 +55,7 @@ GtkWidget* make_message_dialog(const MessageBoxRequest& request, GtkWindow* pare
         gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(request.kind),
                                GTK_BUTTONS_NONE, "%s", request.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
+    add_kind_icon(GTK_MESSAGE_DIALOG(dialog), request.kind);
     if (request.cancel_label) {
         GtkWidget* cancel = gtk_dialog_add_button(GTK_DIALOG(dialog), request.cancel_label->c_str(),
                                                   GTK_RESPONSE_CANCEL);
