@@ -22,6 +22,8 @@ namespace {
 // The program that opens an address in the user's default browser.
 constexpr std::string_view address_opener = "xdg-open";
 
+constexpr std::string_view tray_icon_id = "tray";
+
 constexpr std::string_view reload_script = "window.location.reload();";
 
 constexpr std::string_view help_text =
@@ -90,7 +92,7 @@ vemmel::Status create_tray(vemmel::AppShell& app) {
     }
 
     const auto icon = vemmel::expect_present(app.default_window_icon(), "default window icon");
-    vemmel::TrayIconBuilder builder("tray");
+    vemmel::TrayIconBuilder builder{std::string(tray_icon_id)};
     builder.tooltip(app.product().description)
         .icon(vemmel::Image::copy_of(icon))
         .menu(*menu)
@@ -100,6 +102,11 @@ vemmel::Status create_tray(vemmel::AppShell& app) {
     // Without a notification area the program runs on without a tray.
     (void)std::move(builder).build(app);
     return vemmel::success();
+}
+
+bool tray_shows_icon(const vemmel::AppShell& app) {
+    const auto icon = vemmel::tray_icon_by_id(app, tray_icon_id);
+    return icon && icon->is_shown().to_optional().value_or(false);
 }
 
 void tray_menu_event_shim(const vemmel::AppShell& app, const vemmel::MenuChoice& choice) {

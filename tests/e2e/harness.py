@@ -354,7 +354,9 @@ class X:
 
     def client_windows(self):
         """Every window with WM_STATE or a title: managed client windows, also
-        unmapped ones (which _NET_CLIENT_LIST leaves out)."""
+        unmapped ones (which _NET_CLIENT_LIST leaves out). XEmbed clients (a
+        tray icon, docked or waiting for a tray) are parts of other windows
+        and left out."""
         found = []
         stack = [self.root]
         while stack:
@@ -364,6 +366,8 @@ class X:
             except Xlib.error.XError:
                 continue
             for child in children:
+                if self._property(child, "_XEMBED_INFO") is not None:
+                    continue
                 if self._property(child, "WM_STATE") is not None or \
                         self._property(child, "WM_NAME") is not None:
                     found.append(child)
@@ -396,6 +400,13 @@ class X:
             return window.get_attributes().map_state == Xlib.X.IsViewable
         except Xlib.error.XError:
             return False
+
+    def wm_state(self, window):
+        """The ICCCM state the window manager gave the window: "normal",
+        "iconic" or "withdrawn" (no WM_STATE counts as withdrawn)."""
+        value = self._property(window, "WM_STATE")
+        state = int(value[0]) if value else 0
+        return {1: "normal", 3: "iconic"}.get(state, "withdrawn")
 
     def geometry(self, window):
         """(x, y, width, height) of the window's inside, x and y on the screen."""

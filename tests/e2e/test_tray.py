@@ -152,6 +152,19 @@ class TrayTest(ClientTestCase):
         self.assertIsNotNone(registered, "no registration with the new watcher")
         self.assertEqual(registered[1], item.service)
 
+    def test_the_item_registers_with_a_watcher_that_starts_after_the_client(self):
+        self.client = self.launch_client()
+        time.sleep(3)
+        watcher = self.start_watcher()
+        registered = watcher.wait_for_registration(timeout=2)
+        self.assertIsNotNone(registered, "no registration within 2 s of the watcher's start")
+        item = TrayItem(self.bus, registered[1])
+        self.assertEqual([properties.get("label") for _, properties, _ in item.menu_layout()],
+                         LABELS)
+        item.choose("游戏官网")
+        wait_for(lambda: self.client.opened() == [[f"https://{self.game_host}/vost/"]],
+                 message=lambda: f"the official site opened (opened: {self.client.opened()})")
+
     def test_without_a_watcher_the_client_still_starts_and_shows_its_window(self):
         self.client = self.launch_client()
         self.main_window()

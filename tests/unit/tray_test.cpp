@@ -423,6 +423,9 @@ TEST_F(Help, TwoChoicesOpenTwoDialogsWithoutBlockingTheLoop) {
                                              vemmel::MessageKind::Info, std::nullopt, std::nullopt};
     EXPECT_THAT(backend->shown_dialogs(), ElementsAre(expected, expected));
     EXPECT_EQ(help_text.size(), 94u);
+    // The help dialog has no parent window.
+    EXPECT_TRUE(backend->was_called("show_message_dialog 使用帮助"));
+    EXPECT_FALSE(backend->was_called("show_message_dialog 使用帮助 over main"));
 }
 
 // --- tray icon clicks ---

@@ -244,6 +244,13 @@ Status GtkBackend::hide(WindowId window) {
     });
 }
 
+Status GtkBackend::minimize(WindowId window) {
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        gtk_window_iconify(native.window);
+        return success();
+    });
+}
+
 Status GtkBackend::set_focus(WindowId window) {
     return with_window(window, [&](NativeWindow& native) -> Status {
         // A real timestamp: window managers that prevent focus stealing refuse
