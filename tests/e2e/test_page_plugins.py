@@ -186,6 +186,17 @@ class PagePluginsTest(StepsPageTestCase):
         self.wait_for(lambda: self.client.opened() == [[address]],
                       message=lambda: f"xdg-open with {address}; got {self.client.opened()}")
 
+    def test_a_new_window_link_with_a_very_long_address_is_opened_once(self):
+        self.start()
+        start = "https://www.example.org/"
+        address = start + "a" * (100_000 - len(start))
+        self.assertTrue(self.run_step(self.click_new_window_link(address)))
+        self.wait_for(lambda: self.client.opened(), message="xdg-open to be called")
+        # The client still answers the page afterwards, and opened nothing more.
+        self.assertEqual(self.run_step("return 'still here';"), "still here")
+        self.assertTrue(self.client.running())
+        self.assertEqual(self.client.opened(), [[address]])
+
     def test_a_local_file_link_and_a_local_path_are_not_opened(self):
         self.start()
         self.assertFalse(self.run_step(self.click_new_window_link("file:///etc/passwd")))

@@ -116,6 +116,8 @@ TEST_F(PageCommands, RouteEachKindOfCommandToItsAnswer) {
          "Command plugin:dialog|message not allowed by ACL"},
         {login, "greet2", "Command greet2 not found"},
         {login, "Greet", "Command Greet not found"},
+        {login, "", "Command  not found"},
+        {game, " ", "Command   not found"},
         {"https://elsewhere.example/", "unknown|x", "Command unknown|x not found"},
     };
     for (const auto& c : cases) {
@@ -217,7 +219,7 @@ TEST_F(PageCommands, ResolveTheCallingOriginOfEachKindOfFrame) {
 }
 
 TEST_F(PageCommands, AnswerBadInputWithAnErrorAndChangeNothing) {
-    const std::string deep(100000, '[');
+    const std::string deep(1'000'000, '[');
     const std::string huge =
         R"({"cmd":"greet","args":{"name":")" + std::string(17 << 20, 'x') + R"("}})";
     const std::pair<std::string, const char*> cases[] = {
@@ -229,7 +231,6 @@ TEST_F(PageCommands, AnswerBadInputWithAnErrorAndChangeNothing) {
         {"null", "malformed page command: not a JSON object"},
         {"{}", "malformed page command: no command name"},
         {R"({"cmd":5})", "malformed page command: no command name"},
-        {R"({"cmd":""})", "malformed page command: empty command name"},
         {"{\"cmd\":\"gr\xff\xfe\"}", "malformed page command: not JSON text in UTF-8"},
         {R"({"cmd":"greet","args":{"name":"\ud800"}})",
          "malformed page command: not JSON text in UTF-8"},

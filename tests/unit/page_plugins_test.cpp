@@ -118,6 +118,9 @@ TEST_F(PagePlugins, MessageDialogsShowThePagesTextsWithTheirButtonsAndAnswerTheC
         const auto dialogs = backend->shown_dialogs();
         ASSERT_EQ(dialogs.size(), before + 1) << c.command;
         EXPECT_EQ(dialogs.back(), c.expected) << c.command << " " << c.args.dump();
+        // A page's dialog belongs to the page's window.
+        EXPECT_TRUE(backend->was_called("show_message_dialog " + c.expected.title + " over main"))
+            << c.command;
     }
     // The loop was never held up by a modal dialog.
     EXPECT_FALSE(backend->was_called("run_message_dialog"));

@@ -1,7 +1,6 @@
 #include "app_state.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "access/calling_origin.h"
 #include "builtins/builtin_plugins.h"
@@ -11,19 +10,12 @@
 #include "ipc/page_request.h"
 #include "ipc/router.h"
 #include "ipc/scripts.h"
+#include "profile_folders.h"
 #include "vemmel/assets.h"
 #include "vemmel/fatal.h"
 
 namespace vemmel::detail {
 namespace {
-
-std::string xdg_folder(const char* variable, const char* fallback_below_home) {
-    if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/') {
-        return value;
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "/tmp") + "/" + fallback_below_home;
-}
 
 // The page a message comes from, as the access check and the plug-ins see it.
 CallingPage calling_page(const std::string& window_label, PageSender sender) {
@@ -91,8 +83,10 @@ std::optional<WebWindow> AppState::find_window(WindowId id) {
 WebViewSetup AppState::webview_setup() const {
     WebViewSetup setup;
     const auto& identifier = context_.config.identifier;
-    setup.data_directory = xdg_folder("XDG_DATA_HOME", ".local/share") + "/" + identifier;
-    setup.cache_directory = xdg_folder("XDG_CACHE_HOME", ".cache") + "/" + identifier;
+    if (auto folders = profile_folders(current_profile_environment(), identifier)) {
+        setup.data_directory = std::move(folders->data);
+        setup.cache_directory = std::move(folders->cache);
+    }
     setup.trusted_certificate = context_.config.trusted_certificate;
     setup.icon = context_.default_window_icon;
     // The core bridge publishes the page-side global object that the

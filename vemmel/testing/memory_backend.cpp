@@ -244,8 +244,17 @@ Status MemoryBackend::hide(WindowId window) {
     return success();
 }
 
+Status MemoryBackend::minimize(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("minimize");
+    state.minimized = true;
+    state.focused = false;
+    return success();
+}
+
 Status MemoryBackend::set_focus(WindowId window) {
     VEMMEL_MEMORY_WINDOW("set_focus");
+    // As a window manager does, focusing restores an iconified window.
+    state.minimized = false;
     state.focused = true;
     return success();
 }
@@ -463,12 +472,19 @@ bool MemoryBackend::run_message_dialog(const MessageBoxRequest& request) {
     return answer;
 }
 
-void MemoryBackend::show_message_dialog(const MessageBoxRequest& request,
+void MemoryBackend::show_message_dialog(std::optional<WindowId> parent,
+                                        const MessageBoxRequest& request,
                                         std::function<void(bool)> on_answer) {
     bool answer = false;
     {
         const std::lock_guard lock(mutex_);
-        operations_.push_back("show_message_dialog " + request.title);
+        std::string line = "show_message_dialog " + request.title;
+        if (parent) {
+            const auto found = windows_.find(*parent);
+            line += " over " + (found != windows_.end() ? found->second.definition.label
+                                                        : std::to_string(*parent));
+        }
+        operations_.push_back(std::move(line));
         shown_dialogs_.push_back(request);
         if (keep_dialogs_open_) {
             open_dialogs_.push_back(std::move(on_answer));
@@ -598,6 +614,17 @@ Status MemoryBackend::create_tray_icon(const TrayIconData& description) {
     const std::lock_guard lock(mutex_);
     tray_icons_.push_back(description);
     return success();
+}
+
+Result<bool> MemoryBackend::is_tray_icon_shown(std::string_view id) {
+    VEMMEL_TRY(record("is_tray_icon_shown", id));
+    const std::lock_guard lock(mutex_);
+    const bool built = std::any_of(tray_icons_.begin(), tray_icons_.end(),
+                                   [&](const TrayIconData& icon) { return icon.id == id; });
+    if (!built) {
+        return make_error("no tray icon " + std::string(id));
+    }
+    return tray_shows_icons;
 }
 
 void MemoryBackend::set_menu_item_checked(MenuId menu, std::string_view item, bool checked) {

@@ -124,6 +124,7 @@ class MemoryBackend : public Backend {
     Status destroy_window(WindowId window) override;
     Status show(WindowId window) override;
     Status hide(WindowId window) override;
+    Status minimize(WindowId window) override;
     Status set_focus(WindowId window) override;
     Result<bool> is_visible(WindowId window) override;
     Result<bool> is_maximizable(WindowId window) override;
@@ -152,8 +153,10 @@ class MemoryBackend : public Backend {
     // dialog counts as closed without a choice.
     void answer_dialogs(std::vector<bool> answers);
     std::vector<MessageBoxRequest> shown_dialogs() const;
+    // A dialog with a parent is recorded as "show_message_dialog TITLE over
+    // LABEL".
     bool run_message_dialog(const MessageBoxRequest& request) override;
-    void show_message_dialog(const MessageBoxRequest& request,
+    void show_message_dialog(std::optional<WindowId> parent, const MessageBoxRequest& request,
                              std::function<void(bool)> on_answer) override;
 
     // --- tray, menus, processes, native web view, background work ---
@@ -161,6 +164,8 @@ class MemoryBackend : public Backend {
     std::vector<MenuItemData> created_menu_items() const;
     std::vector<MenuData> created_menus() const;
     std::vector<TrayIconData> tray_icons() const;
+    // Whether the desktop's tray shows the icons that were built.
+    bool tray_shows_icons = true;
     // The user chooses an item of the last tray icon's menu; the id need not
     // be one of its items.
     void deliver_menu_choice(std::string_view item);
@@ -174,6 +179,7 @@ class MemoryBackend : public Backend {
     Status create_menu_item(const MenuItemData& item) override;
     Status create_menu(const MenuData& menu) override;
     Status create_tray_icon(const TrayIconData& description) override;
+    Result<bool> is_tray_icon_shown(std::string_view id) override;
     void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
     Result<ChildProcess> start_process(std::string_view program,
                                        const std::vector<std::string>& arguments) override;

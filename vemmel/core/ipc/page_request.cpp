@@ -56,9 +56,6 @@ Result<PageRequest> parse_page_request(std::string_view text) {
     }
     PageRequest request;
     request.command = cmd->get<std::string>();
-    if (request.command.empty()) {
-        return malformed("empty command name");
-    }
     const auto bytes = json.find("bytes");
     if (bytes != json.end()) {
         if (!bytes->is_array()) {

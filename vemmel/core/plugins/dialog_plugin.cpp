@@ -181,16 +181,17 @@ bool DialogPlugin::handle_command(std::string_view command, PageCommandCall& cal
     auto& backend = shell->state().backend();
     const auto reply = call.reply();
 
+    // A page's dialogs belong to its window.
+    const auto window = shell->get_window(call.page().window_label);
+    if (!window) {
+        reply.answer_error("the calling window is gone");
+        return true;
+    }
     if (open || save) {
         auto request = read_file_dialog(
             command, open ? FileDialogRequest::Mode::Open : FileDialogRequest::Mode::Save, call);
         if (!request.ok()) {
             reply.answer_error(request.error().text);
-            return true;
-        }
-        const auto window = shell->get_window(call.page().window_label);
-        if (!window) {
-            reply.answer_error("the calling window is gone");
             return true;
         }
         backend.show_file_dialog(window->id(), *request,
@@ -213,7 +214,7 @@ bool DialogPlugin::handle_command(std::string_view command, PageCommandCall& cal
         return true;
     }
     // The dialog answers later, so the loop goes on meanwhile.
-    backend.show_message_dialog(*request, [reply](bool ok) { reply.answer(ok); });
+    backend.show_message_dialog(window->id(), *request, [reply](bool ok) { reply.answer(ok); });
     return true;
 }
 
