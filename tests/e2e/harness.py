@@ -28,9 +28,10 @@ The build passes its settings through the environment:
   VELSTRAND_E2E_ARTIFACTS  where screenshots and logs are kept (optional)
   VELSTRAND_E2E_PRIVATE_NETWORK=1
                            run in a network namespace of its own, whose
-                           loopback no other test shares (needs the right to
-                           unshare it, e.g. root); then test classes can run
-                           at the same time on the same port
+                           loopback no other test shares, with an X socket
+                           folder of its own (needs the right to unshare
+                           both, e.g. root); then test classes can run at the
+                           same time on the same port
 """
 
 import contextlib
@@ -85,24 +86,48 @@ def wait_for(condition, timeout=20.0, interval=0.1, message="condition"):
 
 # -- the network --------------------------------------------------------------
 
+CLONE_NEWNS = 0x00020000
 CLONE_NEWNET = 0x40000000
+MS_NOSUID = 0x2
+MS_NODEV = 0x4
+MS_REC = 0x4000
+MS_PRIVATE = 0x40000
 SIOCGIFFLAGS = 0x8913
 SIOCSIFFLAGS = 0x8914
 IFF_UP = 0x1
+X_SOCKET_FOLDER = "/tmp/.X11-unix"
 _private_network = False
 
 
 def enter_private_network():
     """Moves this process (and so every child it starts later) into a new
-    network namespace with only its own loopback, and brings that up. Must be
-    called before any thread is started."""
+    network namespace with only its own loopback, and brings that up; and
+    into a mount namespace of its own with an empty X socket folder. Must be
+    called before any thread is started.
+
+    Given -displayfd, an X server takes the first display number whose
+    abstract socket is free in its network namespace (it makes no lock file),
+    then replaces the socket file of that number and removes it when it ends.
+    X servers in other namespaces sharing the file folder would take or remove
+    each other's socket files, so the folder is private too."""
     global _private_network
     if _private_network:
         return
     libc = ctypes.CDLL(None, use_errno=True)
-    if libc.unshare(CLONE_NEWNET) != 0:
-        error = ctypes.get_errno()
-        raise OSError(error, "cannot enter a network namespace of its own: " + os.strerror(error))
+
+    def check(result, what):
+        if result != 0:
+            error = ctypes.get_errno()
+            raise OSError(error, f"cannot {what}: " + os.strerror(error))
+
+    with contextlib.suppress(FileExistsError):
+        os.mkdir(X_SOCKET_FOLDER)
+        os.chmod(X_SOCKET_FOLDER, 0o1777)
+    check(libc.unshare(CLONE_NEWNET | CLONE_NEWNS), "enter namespaces of its own")
+    # Private, so the folder mounted next is seen by no other namespace.
+    check(libc.mount(None, b"/", None, MS_REC | MS_PRIVATE, None), "make its mounts private")
+    check(libc.mount(b"tmpfs", X_SOCKET_FOLDER.encode(), b"tmpfs", MS_NOSUID | MS_NODEV,
+                     b"mode=1777"), "mount a private " + X_SOCKET_FOLDER)
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
         request = struct.pack("16sH22s", b"lo", 0, b"")
         flags = struct.unpack("16sH22s", fcntl.ioctl(sock, SIOCGIFFLAGS, request))[1]
@@ -875,15 +900,14 @@ class ClientTestCase(unittest.TestCase):
         cls.addClassCleanup(shutil.rmtree, cls.workdir, ignore_errors=True)
         cls.artifacts = cls.settings.artifacts or os.path.join(cls.workdir, "artifacts")
         os.makedirs(cls.artifacts, exist_ok=True)
+        if cls.settings.private_network:
+            # Before the desktop, so that its X server, like every other
+            # process of the module, lives in the private namespaces.
+            enter_private_network()
         cls.desktop = cls.desktop_class(cls.workdir)
         cls.desktop.start()
         cls.addClassCleanup(cls.desktop.stop)
         cls.x = cls.desktop.x
-        if cls.settings.private_network:
-            # After the desktop: Xvfb picks its display number where the other
-            # X servers' sockets are seen. The programs started from now on
-            # reach it and the bus through their socket files.
-            enter_private_network()
         cls.site = StandInSite(cls.settings.cert, cls.settings.key, cls.settings.port,
                                log_path=os.path.join(cls.workdir, "site.log"))
         cls.site.start()
