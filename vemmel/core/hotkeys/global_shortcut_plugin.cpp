@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "../builtins/command_answer.h"
 #include "../ipc/arguments.h"
+#include "../ipc/command_table.h"
 #include "vemmel/page_callback.h"
 
 namespace vemmel::detail {
