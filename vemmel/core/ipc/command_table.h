@@ -40,6 +40,12 @@ void answered(Owner& owner, std::string_view command, PageCommandCall& call) {
     answer_call(call, std::invoke(Handler, owner, command, std::as_const(call)));
 }
 
+// The adapter of a handler that answers the call itself, now or later.
+template <auto Handler, class Owner>
+void answers_itself(Owner& owner, std::string_view command, PageCommandCall& call) {
+    std::invoke(Handler, owner, command, call);
+}
+
 // The commands a plug-in runs, for the checks against the permission
 // catalogue and the program's grants.
 class CommandTableSource {
