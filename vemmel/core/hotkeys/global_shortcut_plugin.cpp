@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "../builtins/command_answer.h"
 #include "../ipc/arguments.h"
+#include "../ipc/command_table.h"
 #include "vemmel/page_callback.h"
 
 namespace vemmel::detail {
@@ -143,7 +143,18 @@ Result<std::vector<PageKey>> read_keys(std::string_view command, std::string_vie
 
 }  // namespace
 
-bool GlobalShortcutPlugin::handle_command(std::string_view command, PageCommandCall& call) {
+std::span<const detail::PluginCommand<GlobalShortcutPlugin>> GlobalShortcutPlugin::commands() {
+    static constexpr detail::PluginCommand<GlobalShortcutPlugin> table[] = {
+        {"is_registered", detail::answers_itself<&GlobalShortcutPlugin::run>},
+        {"register", detail::answers_itself<&GlobalShortcutPlugin::run>},
+        {"register_all", detail::answers_itself<&GlobalShortcutPlugin::run>},
+        {"unregister", detail::answers_itself<&GlobalShortcutPlugin::run>},
+        {"unregister_all", detail::answers_itself<&GlobalShortcutPlugin::run>},
+    };
+    return table;
+}
+
+void GlobalShortcutPlugin::run(std::string_view command, PageCommandCall& call) {
     if (command == "register" || command == "register_all") {
         answer_call(call, register_from_page(command, call));
     } else if (command == "unregister") {
@@ -161,10 +172,7 @@ bool GlobalShortcutPlugin::handle_command(std::string_view command, PageCommandC
             }
             call.reply().answer(all);
         }
-    } else {
-        return false;
     }
-    return true;
 }
 
 Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view command,

@@ -36,19 +36,23 @@ Result<std::string> read_open_path(std::string_view command, const PageCommandCa
     return std::move(*path);
 }
 
-bool ShellPlugin::handle_command(std::string_view command, PageCommandCall& call) {
-    if (command != "open") {
-        return false;
-    }
+std::span<const detail::PluginCommand<ShellPlugin>> ShellPlugin::commands() {
+    static constexpr detail::PluginCommand<ShellPlugin> table[] = {
+        {"open", detail::answers_itself<&ShellPlugin::run>},
+    };
+    return table;
+}
+
+void ShellPlugin::run(std::string_view command, PageCommandCall& call) {
     const auto shell = app();
     if (!shell) {
         call.reply().answer_error(std::string(not_attached_error));
-        return true;
+        return;
     }
     auto path = read_open_path(command, call, open_setting_on(shell->config()));
     if (!path.ok()) {
         call.reply().answer_error(path.error().text);
-        return true;
+        return;
     }
     auto started = start_process(*shell, "xdg-open", *path);
     if (started.ok()) {
@@ -56,7 +60,6 @@ bool ShellPlugin::handle_command(std::string_view command, PageCommandCall& call
     } else {
         call.reply().answer_error(started.error().text);
     }
-    return true;
 }
 
 }  // namespace vemmel::plugins

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "../ipc/command_table.h"
 #include "attached_plugin.h"
 #include "vemmel/config.h"
 #include "vemmel/page_command.h"
@@ -24,10 +25,13 @@ Result<std::string> read_open_path(std::string_view command, const PageCommandCa
 // The plug-in "shell": opens addresses with the desktop's default program
 // (`xdg-open`, started from an argument vector, never through a shell).
 // Starting other programs is not offered.
-class ShellPlugin : public AttachedPlugin {
+class ShellPlugin : public detail::TablePlugin<ShellPlugin, AttachedPlugin> {
   public:
-    ShellPlugin() : AttachedPlugin("shell") {}
-    bool handle_command(std::string_view command, PageCommandCall& call) override;
+    ShellPlugin() : TablePlugin("shell") {}
+    static std::span<const detail::PluginCommand<ShellPlugin>> commands();
+
+  private:
+    void run(std::string_view command, PageCommandCall& call);
 };
 
 }  // namespace vemmel::plugins
