@@ -1,9 +1,9 @@
 #include "page_load.h"
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
+#include "vemmel/error_line.h"
 #include "vemmel/fatal.h"
 #include "vemmel/global_shortcut.h"
 #include "vemmel/query.h"
@@ -22,12 +22,6 @@ constexpr std::string_view title_after_server = "服 - ";
 constexpr std::string_view title_tips =
     " - Corvane游戏   |   小提示：1.F11键进入全屏/Esc键取消全屏. 2.Alt + A 为老板键. "
     "3.按Ctrl+R键刷新游戏.";
-
-void write_error_line(const std::string& text) {
-    const std::string line = text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
 
 void set_server_title(const vemmel::WebWindow& window, std::string_view query) {
     for (const auto& pair : vemmel::form_urlencoded_pairs(query)) {
@@ -49,12 +43,12 @@ void set_server_title(const vemmel::WebWindow& window, std::string_view query) {
 void register_hot_keys(const vemmel::AppShell& app) {
     auto builder = vemmel::GlobalShortcutBuilder().with_shortcuts({"escape", "f11", "alt+a"});
     if (!builder.ok()) {
-        write_error_line(builder.error().text);
+        vemmel::write_error_line(builder.error().text);
         return;
     }
     auto plugin = std::move(builder).value().with_handler(hot_key_shim).build();
     if (auto status = app.register_plugin(std::move(plugin)); !status.ok()) {
-        write_error_line(status.error().text);
+        vemmel::write_error_line(status.error().text);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "config.h"
 #include "vemmel/dialogs.h"
+#include "vemmel/error_line.h"
 #include "vemmel/fatal.h"
 #include "vemmel/image.h"
 #include "vemmel/process.h"
@@ -20,6 +21,8 @@ namespace {
 
 // The program that opens an address in the user's default browser.
 constexpr std::string_view address_opener = "xdg-open";
+
+constexpr std::string_view tray_icon_id = "tray";
 
 constexpr std::string_view reload_script = "window.location.reload();";
 
@@ -59,8 +62,12 @@ vemmel::Result<vemmel::MenuItem> make_item(const vemmel::AppShell& app,
 }
 
 void open_address(const vemmel::AppShell& app, const std::string& address) {
-    // The child is not waited for; the shell reaps it.
-    (void)vemmel::expect_ok(vemmel::start_process(app, address_opener, address));
+    // The child is not waited for; the shell reaps it. Without an opener
+    // (xdg-utils missing) the player loses the link, not the running game.
+    auto started = vemmel::start_process(app, address_opener, address);
+    if (!started.ok()) {
+        vemmel::write_error_line("cannot open " + address + ": " + started.error().text);
+    }
 }
 
 }  // namespace
@@ -85,7 +92,7 @@ vemmel::Status create_tray(vemmel::AppShell& app) {
     }
 
     const auto icon = vemmel::expect_present(app.default_window_icon(), "default window icon");
-    vemmel::TrayIconBuilder builder("tray");
+    vemmel::TrayIconBuilder builder{std::string(tray_icon_id)};
     builder.tooltip(app.product().description)
         .icon(vemmel::Image::copy_of(icon))
         .menu(*menu)
@@ -95,6 +102,11 @@ vemmel::Status create_tray(vemmel::AppShell& app) {
     // Without a notification area the program runs on without a tray.
     (void)std::move(builder).build(app);
     return vemmel::success();
+}
+
+bool tray_shows_icon(const vemmel::AppShell& app) {
+    const auto icon = vemmel::tray_icon_by_id(app, tray_icon_id);
+    return icon && icon->is_shown().to_optional().value_or(false);
 }
 
 void tray_menu_event_shim(const vemmel::AppShell& app, const vemmel::MenuChoice& choice) {

@@ -18,6 +18,10 @@ extern std::atomic<bool> MUTED;
 // an item or the menu; an icon that cannot be built leaves no tray.
 vemmel::Status create_tray(vemmel::AppShell& app);
 
+// Whether a tray on the desktop shows the icon now: a desktop may have none,
+// or get one later.
+bool tray_shows_icon(const vemmel::AppShell& app);
+
 void on_tray_menu_event(const vemmel::AppShell& app, vemmel::MenuChoice choice);
 void on_tray_icon_event(const vemmel::TrayIcon& icon, vemmel::TrayPointerEvent event);
 

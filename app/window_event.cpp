@@ -1,5 +1,6 @@
 #include "window_event.h"
 
+#include "tray.h"
 #include "vemmel/dialogs.h"
 #include "vemmel/fatal.h"
 
@@ -19,8 +20,10 @@ void on_window_event(const vemmel::WebWindow& window, vemmel::WindowEvent& event
         return;
     }
     close->prevent_close();
-    // The close stays refused even if the window cannot be hidden.
-    (void)main.hide();
+    // The close stays refused even if the window cannot be hidden. A hidden
+    // window comes back through the tray icon only, so without a tray that
+    // shows it the window goes to the task bar instead.
+    (void)(tray_shows_icon(app) ? main.hide() : main.minimize());
 }
 
 }  // namespace velstrand

@@ -6,7 +6,8 @@
 namespace velstrand {
 
 // Asks before a window closes; any answer but "close the game" keeps the
-// window and hides it to the tray.
+// window and hides it to the tray, or, while no tray shows the icon,
+// minimises it to the task bar so that it cannot be lost.
 void on_window_event(const vemmel::WebWindow& window, vemmel::WindowEvent& event);
 
 }  // namespace velstrand

@@ -11,12 +11,22 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # TLS for the web engine (reaching the game, and the stand-in site)
     glib-networking
+    # run time: a CJK font for the tray menu, the dialogs and the title,
+    # which a fresh Debian lacks. WenQuanYi Micro Hei has all 20,932 unified
+    # ideographs of Unicode's basic CJK block (every character of GB2312 and
+    # GBK) and fullwidth punctuation in 5 MB; fonts-noto-cjk draws more
+    # styles and scripts but takes 90 MB.
+    fonts-wqy-microhei
+    # run time: xdg-open, which opens links in the user's default browser
+    xdg-utils
     # the stand-in site's throw-away certificate, the icons' sources
     openssl librsvg2-bin
     # end-to-end tests and the demo: a virtual screen, a window manager,
     # a private session bus, and the X11 tools the tests drive
     xvfb xauth openbox dbus dbus-x11 at-spi2-core xdotool x11-utils wmctrl
     python3 python3-gi python3-xlib gir1.2-glib-2.0
+    # end-to-end tests of a Wayland session with Xwayland
+    weston xwayland
 )
 
 missing=()

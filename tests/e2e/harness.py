@@ -9,6 +9,10 @@ and for each test a fresh client process with its own HOME and XDG folders,
 DISPLAY and DBUS_SESSION_BUS_ADDRESS pointing at the above, and a stand-in
 `xdg-open` first on its PATH that records what it was asked to open.
 
+A class with desktop_class = WaylandDesktop gets a Wayland session instead:
+weston with its headless back end and Xwayland, and the same private bus;
+its clients see WAYLAND_DISPLAY as well as DISPLAY (the Xwayland display).
+
 On request a test also gets a stand-in StatusNotifierWatcher on the private
 bus (start_watcher(), sni_watcher.py) and a D-Bus connection of its own to
 call the client's tray item (self.bus, a SessionBus).
@@ -24,9 +28,10 @@ The build passes its settings through the environment:
   VELSTRAND_E2E_ARTIFACTS  where screenshots and logs are kept (optional)
   VELSTRAND_E2E_PRIVATE_NETWORK=1
                            run in a network namespace of its own, whose
-                           loopback no other test shares (needs the right to
-                           unshare it, e.g. root); then test classes can run
-                           at the same time on the same port
+                           loopback no other test shares, with an X socket
+                           folder of its own (needs the right to unshare
+                           both, e.g. root); then test classes can run at the
+                           same time on the same port
 """
 
 import collections
@@ -82,24 +87,48 @@ def wait_for(condition, timeout=20.0, interval=0.1, message="condition"):
 
 # -- the network --------------------------------------------------------------
 
+CLONE_NEWNS = 0x00020000
 CLONE_NEWNET = 0x40000000
+MS_NOSUID = 0x2
+MS_NODEV = 0x4
+MS_REC = 0x4000
+MS_PRIVATE = 0x40000
 SIOCGIFFLAGS = 0x8913
 SIOCSIFFLAGS = 0x8914
 IFF_UP = 0x1
+X_SOCKET_FOLDER = "/tmp/.X11-unix"
 _private_network = False
 
 
 def enter_private_network():
     """Moves this process (and so every child it starts later) into a new
-    network namespace with only its own loopback, and brings that up. Must be
-    called before any thread is started."""
+    network namespace with only its own loopback, and brings that up; and
+    into a mount namespace of its own with an empty X socket folder. Must be
+    called before any thread is started.
+
+    Given -displayfd, an X server takes the first display number whose
+    abstract socket is free in its network namespace (it makes no lock file),
+    then replaces the socket file of that number and removes it when it ends.
+    X servers in other namespaces sharing the file folder would take or remove
+    each other's socket files, so the folder is private too."""
     global _private_network
     if _private_network:
         return
     libc = ctypes.CDLL(None, use_errno=True)
-    if libc.unshare(CLONE_NEWNET) != 0:
-        error = ctypes.get_errno()
-        raise OSError(error, "cannot enter a network namespace of its own: " + os.strerror(error))
+
+    def check(result, what):
+        if result != 0:
+            error = ctypes.get_errno()
+            raise OSError(error, f"cannot {what}: " + os.strerror(error))
+
+    with contextlib.suppress(FileExistsError):
+        os.mkdir(X_SOCKET_FOLDER)
+        os.chmod(X_SOCKET_FOLDER, 0o1777)
+    check(libc.unshare(CLONE_NEWNET | CLONE_NEWNS), "enter namespaces of its own")
+    # Private, so the folder mounted next is seen by no other namespace.
+    check(libc.mount(None, b"/", None, MS_REC | MS_PRIVATE, None), "make its mounts private")
+    check(libc.mount(b"tmpfs", X_SOCKET_FOLDER.encode(), b"tmpfs", MS_NOSUID | MS_NODEV,
+                     b"mode=1777"), "mount a private " + X_SOCKET_FOLDER)
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
         request = struct.pack("16sH22s", b"lo", 0, b"")
         flags = struct.unpack("16sH22s", fcntl.ioctl(sock, SIOCGIFFLAGS, request))[1]
@@ -249,6 +278,49 @@ class Desktop:
         return _base_env(home)
 
 
+class WaylandDesktop(Desktop):
+    """A Wayland session with Xwayland, as Debian's default GNOME session is:
+    weston with its headless back end (drawing into memory) and --xwayland,
+    plus a private D-Bus session bus. WAYLAND_DISPLAY and DISPLAY both reach
+    it; weston manages the X windows itself, so no other window manager runs."""
+
+    SOCKET = "wayland-velstrand"
+
+    def __init__(self, workdir):
+        super().__init__(workdir)
+        self.wayland_display = None
+
+    def env(self):
+        return dict(super().env(), WAYLAND_DISPLAY=self.wayland_display)
+
+    def _start_x(self):
+        env = self._child_env()
+        log_path = os.path.join(self.workdir, "weston.log")
+        with self._log("weston-output") as log:
+            self.processes.append(Process(
+                "weston", ["weston", "--backend=headless-backend.so", "--use-pixman",
+                           f"--width={SCREEN_SIZE[0]}", f"--height={SCREEN_SIZE[1]}",
+                           "--xwayland", "--no-config", "--idle-time=0",
+                           f"--socket={self.SOCKET}", f"--log={log_path}"],
+                env=env, stdout=log, stderr=subprocess.STDOUT))
+        compositor = self.processes[-1]
+
+        def x_display():
+            if not compositor.running():
+                raise RuntimeError("weston ended at start; see weston.log in " + self.workdir)
+            with contextlib.suppress(FileNotFoundError), open(log_path, errors="replace") as log:
+                match = re.search(r"xserver listening on display (:\d+)", log.read())
+                return match and match.group(1)
+        self.display_name = wait_for(x_display, timeout=20, message="weston's Xwayland display")
+        # An absolute WAYLAND_DISPLAY: the client has a runtime folder of its own.
+        self.wayland_display = os.path.join(env["XDG_RUNTIME_DIR"], self.SOCKET)
+        # Weston starts Xwayland on this first connection.
+        self.x = X(self.display_name)
+
+    def _start_window_manager(self):
+        pass
+
+
 def _base_env(home):
     """The environment of a program on the private desktop, with its own HOME."""
     env = {name: value for name, value in os.environ.items()
@@ -308,7 +380,9 @@ class X:
 
     def client_windows(self):
         """Every window with WM_STATE or a title: managed client windows, also
-        unmapped ones (which _NET_CLIENT_LIST leaves out)."""
+        unmapped ones (which _NET_CLIENT_LIST leaves out). XEmbed clients (a
+        tray icon, docked or waiting for a tray) are parts of other windows
+        and left out."""
         found = []
         stack = [self.root]
         while stack:
@@ -318,6 +392,8 @@ class X:
             except Xlib.error.XError:
                 continue
             for child in children:
+                if self._property(child, "_XEMBED_INFO") is not None:
+                    continue
                 if self._property(child, "WM_STATE") is not None or \
                         self._property(child, "WM_NAME") is not None:
                     found.append(child)
@@ -350,6 +426,13 @@ class X:
             return window.get_attributes().map_state == Xlib.X.IsViewable
         except Xlib.error.XError:
             return False
+
+    def wm_state(self, window):
+        """The ICCCM state the window manager gave the window: "normal",
+        "iconic" or "withdrawn" (no WM_STATE counts as withdrawn)."""
+        value = self._property(window, "WM_STATE")
+        state = int(value[0]) if value else 0
+        return {1: "normal", 3: "iconic"}.get(state, "withdrawn")
 
     def geometry(self, window):
         """(x, y, width, height) of the window's inside, x and y on the screen."""
@@ -721,7 +804,11 @@ class Client:
 
         env = program_env(self.desktop, self.home)
         env["PATH"] = stand_ins + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
-        env.update(self.extra_env)
+        for name, value in self.extra_env.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = Process("velstrand", [self.binary], env=env, stdout=out, stderr=err)
         return self
@@ -773,7 +860,6 @@ def program_env(desktop, home):
     (a fresh one is a fresh profile)."""
     env = _base_env(home)
     env.update(desktop.env())
-    env["GDK_BACKEND"] = "x11"
     env.update(WEB_ENGINE_ENV)
     return env
 
@@ -788,7 +874,7 @@ def _shell_quote(text):
 # running as root in a container is no obstacle; with no GPU (Xvfb, no
 # /dev/dri) it paints through shared memory by itself, and the login page
 # shows without WEBKIT_DISABLE_DMABUF_RENDERER or WEBKIT_DISABLE_COMPOSITING_MODE.
-# GDK_BACKEND=x11 above only keeps a Wayland session of the caller out.
+# A Wayland session of the caller is kept out by _base_env.
 WEB_ENGINE_ENV = {}
 
 
@@ -818,6 +904,7 @@ class ClientTestCase(unittest.TestCase):
     `start_client` is False: then the test calls self.launch_client())."""
 
     start_client = True
+    desktop_class = Desktop
 
     @classmethod
     def setUpClass(cls):
@@ -827,15 +914,14 @@ class ClientTestCase(unittest.TestCase):
         cls.addClassCleanup(shutil.rmtree, cls.workdir, ignore_errors=True)
         cls.artifacts = cls.settings.artifacts or os.path.join(cls.workdir, "artifacts")
         os.makedirs(cls.artifacts, exist_ok=True)
-        cls.desktop = Desktop(cls.workdir)
+        if cls.settings.private_network:
+            # Before the desktop, so that its X server, like every other
+            # process of the module, lives in the private namespaces.
+            enter_private_network()
+        cls.desktop = cls.desktop_class(cls.workdir)
         cls.desktop.start()
         cls.addClassCleanup(cls.desktop.stop)
         cls.x = cls.desktop.x
-        if cls.settings.private_network:
-            # After the desktop: Xvfb picks its display number where the other
-            # X servers' sockets are seen. The programs started from now on
-            # reach it and the bus through their socket files.
-            enter_private_network()
         cls.site = StandInSite(cls.settings.cert, cls.settings.key, cls.settings.port,
                                log_path=os.path.join(cls.workdir, "site.log"))
         cls.site.start()
@@ -847,7 +933,8 @@ class ClientTestCase(unittest.TestCase):
         self.client = self.launch_client() if self.start_client else None
 
     def launch_client(self, **extra_env):
-        """Starts a velstrand process with a fresh home; it is stopped after the test."""
+        """Starts a velstrand process with a fresh home; it is stopped after the test.
+        Each keyword sets an environment variable; None removes it."""
         workdir = tempfile.mkdtemp(prefix="client-", dir=self.workdir)
         client = Client(self.settings.binary, self.desktop, workdir, extra_env)
         self.addCleanup(client.stop)

@@ -135,7 +135,8 @@ class _Server(http.server.ThreadingHTTPServer):
 
 
 class StandInSite:
-    """The site on 127.0.0.1 (and ::1 where the machine has it), on one port."""
+    """The site on 127.0.0.1 (and ::1 where the machine has it), on one port;
+    port 0 takes a free one (see `port` once started)."""
 
     def __init__(self, cert, key, port, root=SITE_ROOT, log_path=None, verbose=False):
         self.cert = cert
@@ -161,6 +162,7 @@ class StandInSite:
         except OSError as error:
             raise RuntimeError(f"the stand-in site cannot listen on 127.0.0.1:{self.port} "
                                f"({error.strerror}); is another one running?") from error
+        self.port = self._servers[0].server_address[1]
         # "localhost" may resolve to ::1 first; answer there too when possible.
         if socket.has_ipv6:
             try:

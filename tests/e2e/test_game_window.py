@@ -40,6 +40,10 @@ class GameWindowTest(ClientTestCase):
     def errors(self):
         return self.client.stderr()
 
+    def shown_windows(self):
+        """The client's windows on screen."""
+        return self.x.find_windows(pid=self.client.pid, viewable=True)
+
     def log_in(self):
         """Follows the stand-in login to the game page and waits until both of
         its load reports have been handled."""
@@ -189,16 +193,45 @@ class GameWindowTest(ClientTestCase):
         self.answer_close_request("close", dialog)
         self.assertEqual(self.client.wait_exit(15), 0)
 
-    def test_any_other_answer_hides_the_window_until_alt_a_brings_it_back(self):
+    def test_any_other_answer_hides_the_window_to_a_tray_until_alt_a_brings_it_back(self):
+        # A tray that starts after the client shows its icon all the same.
+        watcher = self.start_watcher()
+        self.assertIsNotNone(watcher.wait_for_registration(), "the client registered no tray icon")
         self.log_in()
         for answer in ("minimise", "no choice"):
             with self.subTest(answer=answer):
                 self.answer_close_request(answer)
-                wait_for(lambda: not self.viewable(), message="the window hidden")
+                wait_for(lambda: self.x.wm_state(self.window) == "withdrawn",
+                         message=lambda: f"the window hidden ({self.x.wm_state(self.window)})")
                 self.assertTrue(self.client.running())
                 self.press("alt+a", self.viewable, "the window shown")
         self.assertEqual(self.errors(), "")
 
+    def test_without_a_tray_any_other_answer_minimises_the_window_to_the_task_bar(self):
+        for answer in ("minimise", "no choice"):
+            with self.subTest(answer=answer):
+                self.answer_close_request(answer)
+                wait_for(lambda: self.x.wm_state(self.window) == "iconic",
+                         message=lambda: f"the window iconic ({self.x.wm_state(self.window)})")
+                self.assertFalse(self.viewable())
+                # The window manager brings it back, as from a task bar.
+                self.xdotool("windowactivate", str(self.window.id))
+                wait_for(self.viewable, message="the window shown again")
+        self.assertEqual(self.errors(), "")
+
+    def test_alt_a_hides_a_pages_alert_with_the_window_and_brings_it_back_answerable(self):
+        self.log_in()
+        self.site.set_next_step("alert")
+        alert = wait_for(lambda: next((window for window in self.shown_windows()
+                                       if window.id != self.window.id), None),
+                         message="the page's alert")
+        self.press("alt+a", lambda: not self.shown_windows(), "nothing of the client shown")
+        self.press("alt+a", lambda: self.viewable() and self.viewable(alert),
+                   "the window and its alert shown")
+        self.send_keys("Return", window=alert)
+        answered = self.site.wait_for_report(lambda report: report.get("event") == "alert answered")
+        self.assertIs(answered["ok"], True)
+        self.assertEqual(self.errors(), "")
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,71 +1,22 @@
 """The plug-ins' page scripts in the real client: native dialogs for alert and
 confirm, desktop notifications, and links that open outside the window."""
 
-import itertools
 import json
 import os
 import subprocess
-import threading
 import time
 import unittest
 
-from harness import ClientTestCase, wait_for
+from harness import wait_for
 from notification_server import NotificationServer
-from standin_site import SITE_ROOT, Response
+from page_steps import StepsPageTestCase
 
-PLUGIN_PAGE = os.path.join(SITE_ROOT, "vost", "client", "plugins.html")
 VALIDATION_ERROR = ("Scoped command argument at position 0 was found, but failed regex "
                     r"validation ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+")
 
 
-class PageSteps:
-    """Hands steps (bodies of async functions) to the plug-in page, which
-    polls for them, and waits for the page's report of each."""
-
-    def __init__(self, site):
-        self.site = site
-        self.lock = threading.Lock()
-        self.steps = []
-        self.ids = itertools.count(1)
-
-    def answer(self, request):
-        after = int(request.query.get("after", ["0"])[0])
-        with self.lock:
-            step = next((s for s in self.steps if s["id"] > after), None)
-        if step is None:
-            return Response(204)
-        return Response(200, json.dumps(step), "application/json")
-
-    def send(self, code):
-        with self.lock:
-            step = {"id": next(self.ids), "code": code}
-            self.steps.append(step)
-        return step["id"]
-
-    def result(self, step, timeout=30):
-        return self.site.wait_for_report(
-            lambda r: isinstance(r, dict) and r.get("step") == step, timeout=timeout)
-
-    def run(self, code, timeout=30):
-        return self.result(self.send(code), timeout)
-
-
-class PagePluginsTest(ClientTestCase):
+class PagePluginsTest(StepsPageTestCase):
     """The login address serves the plug-in page, which runs the test's steps."""
-
-    start_client = False
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        with open(PLUGIN_PAGE, encoding="utf-8") as page:
-            body = page.read()
-        cls.site.route("/vost/client/login.php", lambda request: body)
-
-    def setUp(self):
-        super().setUp()
-        self.steps = PageSteps(self.site)
-        self.site.route("/plugins/step", self.steps.answer)
 
     def start(self, notification_capabilities=None):
         """Starts the notification server (when asked), then the client, and
@@ -76,23 +27,13 @@ class PagePluginsTest(ClientTestCase):
             self.addCleanup(self.server.stop)
         self.client = self.launch_client()
         self.window = self.main_window()
-        loaded = self.site.wait_for_report(lambda r: r.get("page") == "plugins", timeout=30)
+        loaded = self.wait_for_steps_page()
         self.assertTrue(loaded["shell"], "the page has no shell object")
 
     def workdir_for_test(self):
         path = os.path.join(self.workdir, self.id().rsplit(".", 1)[-1])
         os.makedirs(path, exist_ok=True)
         return path
-
-    def run_step(self, code, timeout=30):
-        result = self.steps.run(code, timeout)
-        self.assertTrue(result["ok"], f"the step failed: {result}")
-        return result["value"]
-
-    def failed_step(self, code, timeout=30):
-        result = self.steps.run(code, timeout)
-        self.assertFalse(result["ok"], f"the step succeeded: {result}")
-        return result["error"]
 
     def dialog(self, title="Velstrand"):
         """A shown window of the client with this title other than the main window."""
@@ -245,6 +186,17 @@ class PagePluginsTest(ClientTestCase):
         self.wait_for(lambda: self.client.opened() == [[address]],
                       message=lambda: f"xdg-open with {address}; got {self.client.opened()}")
 
+    def test_a_new_window_link_with_a_very_long_address_is_opened_once(self):
+        self.start()
+        start = "https://www.example.org/"
+        address = start + "a" * (100_000 - len(start))
+        self.assertTrue(self.run_step(self.click_new_window_link(address)))
+        self.wait_for(lambda: self.client.opened(), message="xdg-open to be called")
+        # The client still answers the page afterwards, and opened nothing more.
+        self.assertEqual(self.run_step("return 'still here';"), "still here")
+        self.assertTrue(self.client.running())
+        self.assertEqual(self.client.opened(), [[address]])
+
     def test_a_local_file_link_and_a_local_path_are_not_opened(self):
         self.start()
         self.assertFalse(self.run_step(self.click_new_window_link("file:///etc/passwd")))
@@ -275,15 +227,7 @@ class PagePluginsTest(ClientTestCase):
                     "(event) => report({hotKey: event.shortcut, state: event.state}));")
         self.assertEqual(self.failed_step(register), "plugin global-shortcut not found")
 
-        # The same steps page as a game page; it goes on after the steps run so far.
-        with open(PLUGIN_PAGE, encoding="utf-8") as page:
-            body = page.read()
-        navigate = self.steps.send("location.href = '/vost/game-steps.php?is_client=1&domain=s7';")
-        self.site.route("/vost/game-steps.php",
-                        lambda request: body.replace("let done = 0;", f"let done = {navigate};"))
-        self.site.wait_for_report(
-            lambda r: r.get("page") == "plugins" and "is_client=1" in r.get("href", ""),
-            timeout=60)
+        self.steps.go_to_game_page()
 
         self.assertIsNone(self.run_step(register, timeout=60))
         self.assertTrue(self.run_step(

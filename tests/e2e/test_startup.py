@@ -1,5 +1,8 @@
 """The real client starts on a desktop and opens the game's login page."""
 
+import os
+import re
+import tempfile
 import unittest
 
 from harness import ClientTestCase
@@ -47,6 +50,26 @@ class StartupTest(ClientTestCase):
             self.wait_for(lambda: not self.client.running(), timeout=3,
                           message="the client to end")
         self.assertIsNone(self.client.exit_code())
+
+
+class UnwritableDataFolderTest(ClientTestCase):
+
+    start_client = False
+
+    def test_a_data_folder_that_cannot_be_made_leaves_the_client_running_and_says_so_once(self):
+        in_the_way = tempfile.mkdtemp(prefix="unwritable-", dir=self.workdir) + "/file"
+        with open(in_the_way, "w", encoding="utf-8") as file:
+            file.write("not a folder")
+        self.client = self.launch_client(XDG_DATA_HOME=os.path.join(in_the_way, "data"))
+        self.main_window()
+        self.site.wait_for_report(lambda r: r.get("page") == "login", timeout=30)
+        self.assertTrue(self.client.running())
+        lines = [line for line in self.client.stderr().splitlines() if "will not be kept" in line]
+        self.assertEqual(len(lines), 1, self.client.stderr())
+        # The folder is the application's own below the data folder.
+        self.assertRegex(lines[0], "^" + re.escape(
+            "Logins and other site data will not be kept after this run: the folder "
+            f"{in_the_way}/data/") + r"[^/]+ cannot be made: Not a directory$")
 
 
 if __name__ == "__main__":

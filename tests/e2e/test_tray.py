@@ -1,6 +1,7 @@
 """The real client's tray icon on the private bus, as a tray host sees it
 (through a stand-in StatusNotifierWatcher), and what its menu entries do."""
 
+import os
 import time
 import unittest
 
@@ -18,10 +19,10 @@ class TrayTest(ClientTestCase):
 
     # --- helpers ---
 
-    def start_client_with_tray(self):
+    def start_client_with_tray(self, **extra_env):
         """A watcher, then the client; answers (watcher, the client's item)."""
         watcher = self.start_watcher()
-        self.client = self.launch_client()
+        self.client = self.launch_client(**extra_env)
         registered = watcher.wait_for_registration()
         self.assertIsNotNone(registered, "the client registered no tray icon")
         return watcher, TrayItem(self.bus, registered[1])
@@ -84,6 +85,27 @@ class TrayTest(ClientTestCase):
         self.assertEqual(self.client.opened(), [[f"https://{self.game_host}/vost/"],
                                                 [f"https://{self.game_host}/service/"]])
 
+    def test_without_an_opener_each_address_costs_one_error_line_and_the_game_goes_on(self):
+        # A PATH on which there is no xdg-open, as on a machine without xdg-utils.
+        _, item = self.start_client_with_tray(PATH=os.path.join(self.workdir, "no-programs"))
+        item.choose("游戏官网")
+        item.choose("客服中心")
+        addresses = [f"https://{self.game_host}/vost/", f"https://{self.game_host}/service/"]
+
+        def failures():
+            lines = [line for line in self.client.stderr().splitlines()
+                     if line.startswith("cannot open ")]
+            return lines if len(lines) == 2 else None
+        lines = wait_for(failures, message=lambda: (
+            f"two lines about the addresses; standard error: {self.client.stderr()!r}"))
+        for line, address in zip(lines, addresses):
+            self.assertTrue(line.startswith(f"cannot open {address}: cannot start xdg-open: "),
+                            line)
+        # The client goes on and answers its menu.
+        item.choose(MUTE)
+        wait_for(lambda: self.toggle_state(item, MUTE) == 1, message="the mute mark on")
+        self.assertTrue(self.client.running())
+
     def test_activate_shows_and_focuses_a_hidden_window(self):
         _, item = self.start_client_with_tray()
         window = self.main_window()
@@ -129,6 +151,19 @@ class TrayTest(ClientTestCase):
         registered = watcher.wait_for_registration()
         self.assertIsNotNone(registered, "no registration with the new watcher")
         self.assertEqual(registered[1], item.service)
+
+    def test_the_item_registers_with_a_watcher_that_starts_after_the_client(self):
+        self.client = self.launch_client()
+        time.sleep(3)
+        watcher = self.start_watcher()
+        registered = watcher.wait_for_registration(timeout=2)
+        self.assertIsNotNone(registered, "no registration within 2 s of the watcher's start")
+        item = TrayItem(self.bus, registered[1])
+        self.assertEqual([properties.get("label") for _, properties, _ in item.menu_layout()],
+                         LABELS)
+        item.choose("游戏官网")
+        wait_for(lambda: self.client.opened() == [[f"https://{self.game_host}/vost/"]],
+                 message=lambda: f"the official site opened (opened: {self.client.opened()})")
 
     def test_without_a_watcher_the_client_still_starts_and_shows_its_window(self):
         self.client = self.launch_client()

@@ -1,5 +1,6 @@
 // The GTK backend in-process on a private Xvfb: the native web view's mute,
-// starting processes, and the choice of tray protocol.
+// starting processes, the tray icon on a tray that starts later, and the
+// dialogs: their icons, and page dialogs that follow their window.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,7 +18,7 @@
 #include <thread>
 
 #include "../../vemmel/gtk/gtk_backend.h"
-#include "x_selection.h"
+#include "xembed_tray.h"
 
 namespace vemmel::gtk {
 namespace {
@@ -94,10 +95,16 @@ class GtkBackendOnXvfb : public ::testing::Test {
         });
     }
 
-    static void spin_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Turns the loop until `done`, for at most `limit`; `between` runs at
+    // each turn.
+    static void spin_until(
+        const std::function<bool()>& done,
+        std::chrono::milliseconds limit = std::chrono::seconds(10),
+        const std::function<void()>& between = [] {}) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             g_main_context_iteration(nullptr, FALSE);
+            between();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
@@ -195,23 +202,162 @@ TrayIconData tray_icon_data() {
     return description;
 }
 
-TEST_F(GtkBackendOnXvfb, BuildsNoTrayIconWithoutAWatcherOrAnXEmbedTray) {
+TEST_F(GtkBackendOnXvfb, WithoutABusTheIconWaitsForAnXEmbedTrayThatStartsLater) {
     in_loop([&] {
-        const auto built = backend.create_tray_icon(tray_icon_data());
-        ASSERT_FALSE(built.ok());
-        EXPECT_NE(built.error().text.find("no notification area"), std::string::npos);
+        ASSERT_TRUE(backend.create_tray_icon(tray_icon_data()).ok());
+        spin_until([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_FALSE(*backend.is_tray_icon_shown("tray"));
+
+        XEmbedTray tray(server_->display());
+        ASSERT_TRUE(tray.owns_selection());
+        spin_until([&] { return *backend.is_tray_icon_shown("tray"); }, std::chrono::seconds(10),
+                   [&] { tray.serve(); });
+        EXPECT_TRUE(*backend.is_tray_icon_shown("tray"));
+        backend.set_menu_item_checked(1, "quit", true);
+        EXPECT_FALSE(backend.is_tray_icon_shown("another").ok());
     });
 }
 
-TEST_F(GtkBackendOnXvfb, FallsBackToAnXEmbedIconWhereATrayManagerOwnsTheSelection) {
-    // A tray manager of our own: only the selection matters for the choice.
-    const XSelectionOwner manager(server_->display(), "_NET_SYSTEM_TRAY_S0");
-    ASSERT_TRUE(manager.owns());
+// --- dialogs ---
+
+// The shown toplevels of this type.
+std::vector<GtkWindow*> shown_windows(GType type) {
+    std::vector<GtkWindow*> found;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* entry = toplevels; entry != nullptr; entry = entry->next) {
+        if (G_TYPE_CHECK_INSTANCE_TYPE(entry->data, type) &&
+            gtk_widget_get_mapped(GTK_WIDGET(entry->data))) {
+            found.push_back(GTK_WINDOW(entry->data));
+        }
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+void find_images(GtkWidget* widget, std::vector<GtkImage*>& images) {
+    if (GTK_IS_IMAGE(widget)) {
+        images.push_back(GTK_IMAGE(widget));
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child != nullptr; child = child->next) {
+            find_images(GTK_WIDGET(child->data), images);
+        }
+        g_list_free(children);
+    }
+}
+
+TEST_F(GtkBackendOnXvfb, MessageDialogsShowTheThemesIconForTheirKind) {
+    const std::pair<MessageKind, std::string> cases[] = {
+        {MessageKind::Info, "dialog-information"},
+        {MessageKind::Warning, "dialog-warning"},
+        {MessageKind::Error, "dialog-error"},
+    };
     in_loop([&] {
-        const auto built = backend.create_tray_icon(tray_icon_data());
-        EXPECT_TRUE(built.ok()) << built.error().text;
-        backend.set_menu_item_checked(1, "quit", true);
+        for (const auto& [kind, icon] : cases) {
+            SCOPED_TRACE(icon);
+            MessageBoxRequest request{"text", "title", kind, std::nullopt, std::nullopt};
+            backend.show_message_dialog(std::nullopt, request, [](bool) {});
+            const auto dialogs = shown_windows(GTK_TYPE_MESSAGE_DIALOG);
+            ASSERT_EQ(dialogs.size(), 1u);
+            std::vector<GtkImage*> images;
+            find_images(GTK_WIDGET(dialogs[0]), images);
+            ASSERT_EQ(images.size(), 1u);
+            const gchar* name = nullptr;
+            gtk_image_get_icon_name(images[0], &name, nullptr);
+            EXPECT_EQ(std::string(name != nullptr ? name : ""), icon);
+            EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(images[0])));
+            // The theme has it: no stand-in "missing image" is drawn.
+            EXPECT_TRUE(gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon.c_str()));
+            gtk_dialog_response(GTK_DIALOG(dialogs[0]), GTK_RESPONSE_OK);
+        }
     });
+}
+
+TEST_F(GtkBackendOnXvfb, APagesMessageDialogHidesAndComesBackWithItsWindowStillAnswerable) {
+    in_loop([&] {
+        auto definition = blank_window();
+        definition.visible = true;
+        const auto window = *backend.create_window(definition, WebViewSetup{});
+        std::vector<bool> answers;
+        const MessageBoxRequest request{"m", "Velstrand", MessageKind::Info, std::nullopt,
+                                        std::nullopt};
+        backend.show_message_dialog(window, request, [&](bool ok) { answers.push_back(ok); });
+        ASSERT_EQ(shown_windows(GTK_TYPE_MESSAGE_DIALOG).size(), 1u);
+        GtkWindow* dialog = shown_windows(GTK_TYPE_MESSAGE_DIALOG)[0];
+        EXPECT_NE(gtk_window_get_transient_for(dialog), nullptr);
+
+        ASSERT_TRUE(backend.hide(window).ok());
+        EXPECT_TRUE(shown_windows(GTK_TYPE_MESSAGE_DIALOG).empty());
+        // One the page opens while its window is hidden waits for the window.
+        backend.show_message_dialog(window, request, [&](bool ok) { answers.push_back(!ok); });
+        EXPECT_TRUE(shown_windows(GTK_TYPE_MESSAGE_DIALOG).empty());
+
+        ASSERT_TRUE(backend.show(window).ok());
+        const auto back = shown_windows(GTK_TYPE_MESSAGE_DIALOG);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_TRUE(answers.empty());
+        for (GtkWindow* shown : back) {
+            gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_OK);
+        }
+        EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+        EXPECT_TRUE(shown_windows(GTK_TYPE_MESSAGE_DIALOG).empty());
+    });
+}
+
+TEST_F(GtkBackendOnXvfb, APagesFileChooserHidesAndComesBackWithItsWindowInTheSameState) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("velstrand-chooser-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "chosen.txt") << "x";
+    struct Case {
+        FileDialogRequest::Mode mode;
+        std::string default_name;
+        // A name typed in a save dialog, before it is hidden.
+        std::optional<std::string> typed;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {FileDialogRequest::Mode::Save, "save.txt", "typed.txt", "typed.txt"},
+        {FileDialogRequest::Mode::Open, "chosen.txt", std::nullopt, "chosen.txt"},
+    };
+    in_loop([&] {
+        auto definition = blank_window();
+        definition.visible = true;
+        const auto window = *backend.create_window(definition, WebViewSetup{});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.answer);
+            FileDialogRequest request;
+            request.mode = c.mode;
+            request.default_path = (folder / c.default_name).string();
+            std::optional<Result<FileDialogAnswer>> answer;
+            backend.show_file_dialog(window, request,
+                                     [&](Result<FileDialogAnswer> chosen) { answer = chosen; });
+            ASSERT_EQ(shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).size(), 1u);
+            auto* chooser = GTK_FILE_CHOOSER(shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG)[0]);
+            if (c.typed) {
+                gtk_file_chooser_set_current_name(chooser, c.typed->c_str());
+            }
+            // The folder has loaded, as it would have by the time a user acts.
+            spin_until([] { return false; }, std::chrono::milliseconds(500));
+
+            ASSERT_TRUE(backend.hide(window).ok());
+            EXPECT_FALSE(gtk_widget_get_mapped(GTK_WIDGET(chooser)));
+            spin_until([] { return false; }, std::chrono::milliseconds(200));
+            ASSERT_TRUE(backend.show(window).ok());
+            EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(chooser)));
+            spin_until([] { return false; }, std::chrono::milliseconds(500));
+            EXPECT_FALSE(answer.has_value());
+
+            gtk_button_clicked(GTK_BUTTON(
+                gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT)));
+            spin_until([&] { return answer.has_value(); });
+            ASSERT_TRUE(answer.has_value() && answer->ok());
+            ASSERT_TRUE(answer->value().has_value());
+            EXPECT_EQ(answer->value()->at(0), (folder / c.answer).string());
+        }
+    });
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

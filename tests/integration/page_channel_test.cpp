@@ -283,7 +283,7 @@ TEST_F(PageChannel, AnswersTheGamePageAndRefusesACrossOriginFrameTheGameHostsGra
                     "expected a string"));
     EXPECT_EQ(top["setSize"], error("Command plugin:window|set_size not allowed by ACL"));
     EXPECT_EQ(top["notFound"], error("Command Greet not found"));
-    EXPECT_EQ(top["emptyName"], error("malformed page command: empty command name"));
+    EXPECT_EQ(top["emptyName"], error("Command  not found"));
     EXPECT_TRUE(top["cyclic"].contains("error")) << top["cyclic"];
     const nlohmann::json forged = {{"error", "malformed page command: not JSON text in UTF-8"}};
     EXPECT_EQ(top["forged"], "999999:" + forged.dump());

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../../vemmel/core/access/calling_origin.h"
 #include "../../vemmel/core/app_state.h"
 #include "../../vemmel/core/builtins/builtin_plugins.h"
 #include "../../vemmel/core/builtins/event_plugin.h"
@@ -43,9 +44,24 @@ class BuiltinPlugins : public velstrand::testing::ProgramTest {
         backend->window("main").url = game_address("/vost/client/login.php");
     }
 
-    json call(std::string_view command, const json& args = json::object()) {
-        return outcome(backend->invoke("main", command, args));
+    json call(std::string_view command, const json& args = json::object(),
+              std::optional<MemoryBackend::Frame> frame = std::nullopt) {
+        return outcome(backend->invoke("main", command, args, std::move(frame)));
     }
+    // The plug-in "global-shortcut" with its own key F11; every event of
+    // every key lands in `handled`.
+    void add_global_shortcuts() {
+        auto plugin =
+            vemmel::GlobalShortcutBuilder()
+                .with_shortcuts({"f11"})
+                .value()
+                .with_handler([this](const vemmel::AppShell&, const vemmel::HotKeyEvent& event) {
+                    handled.push_back(event);
+                })
+                .build();
+        ASSERT_TRUE(app->handle().register_plugin(std::move(plugin)).ok());
+    }
+    std::vector<vemmel::HotKeyEvent> handled;
     std::vector<std::string>& scripts() { return backend->window("main").evaluated_scripts; }
 };
 
@@ -288,15 +304,7 @@ TEST_F(BuiltinPlugins, EventsReachTheListenersOfTheirTarget) {
 }
 
 TEST_F(BuiltinPlugins, GlobalShortcutsOfAPageReachItsCallbackAndThePluginsHandler) {
-    std::vector<vemmel::HotKeyEvent> handled;
-    auto plugin = vemmel::GlobalShortcutBuilder()
-                      .with_shortcuts({"f11"})
-                      .value()
-                      .with_handler([&](const vemmel::AppShell&, const vemmel::HotKeyEvent& event) {
-                          handled.push_back(event);
-                      })
-                      .build();
-    ASSERT_TRUE(app->handle().register_plugin(std::move(plugin)).ok());
+    add_global_shortcuts();
 
     const json shortcuts = {"ctrl+shift+k"};
     EXPECT_EQ(call("plugin:global-shortcut|register", {{"shortcuts", shortcuts}, {"handler", 5}}),
@@ -336,6 +344,62 @@ TEST_F(BuiltinPlugins, GlobalShortcutsOfAPageReachItsCallbackAndThePluginsHandle
     EXPECT_EQ(call("plugin:global-shortcut|unregister", {{"shortcuts", shortcuts}}),
               error("shortcut ctrl+shift+k is not registered"));
     EXPECT_THAT(backend->hot_keys(), ::testing::ElementsAre("F11"));
+}
+
+TEST_F(BuiltinPlugins, APagesShortcutsGoWithTheDocumentThatRegisteredThem) {
+    using Phase = vemmel::PageLoadInfo::Phase;
+    const struct {
+        const char* how;
+        std::function<void(MemoryBackend&)> end_document;
+    } cases[] = {
+        {"navigation to another origin",
+         [](MemoryBackend& b) {
+             b.deliver_page_load("main", "https://elsewhere.example/", Phase::Started);
+         }},
+        {"reload",
+         [](MemoryBackend& b) {
+             b.deliver_page_load("main", b.window("main").url, Phase::Started);
+         }},
+        {"the window closing", [](MemoryBackend& b) { (void)b.destroy_window(b.id_of("main")); }},
+    };
+    const auto key = vemmel::HotKey::parse("ctrl+shift+k").value();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        SetUp();
+        handled.clear();
+        add_global_shortcuts();
+        ASSERT_EQ(call("plugin:global-shortcut|register",
+                       {{"shortcuts", {"ctrl+shift+k"}}, {"handler", 5}}),
+                  ok(nullptr));
+        c.end_document(*backend);
+        // The plug-in's own key stays for the life of the program.
+        EXPECT_THAT(backend->hot_keys(), ::testing::ElementsAre("F11"));
+        EXPECT_FALSE(backend->press_hot_key(key));
+        EXPECT_TRUE(handled.empty());
+    }
+}
+
+TEST_F(BuiltinPlugins, CallsIntoAPageReachOnlyTheDocumentThatMadeTheCallback) {
+    add_global_shortcuts();
+    const auto login = backend->window("main").url;
+    // Its messages came in late: the window has shown another document since.
+    const MemoryBackend::Frame gone{login, vemmel::detail::serialised_origin(login),
+                                    "a document that has gone"};
+    ASSERT_EQ(call("plugin:global-shortcut|register",
+                   {{"shortcuts", {"ctrl+shift+k"}}, {"handler", 5}}, gone),
+              ok(nullptr));
+    ASSERT_TRUE(
+        call("plugin:event|listen", {{"event", "ping"}, {"handler", 6}}, gone).contains("ok"));
+    const auto listen = call("plugin:event|listen", {{"event", "ping"}, {"handler", 7}});
+    ASSERT_TRUE(listen.contains("ok")) << listen;
+
+    ASSERT_TRUE(backend->press_hot_key(vemmel::HotKey::parse("ctrl+shift+k").value()));
+    EXPECT_EQ(handled.size(), 1u) << "the plug-in's own handler hears every key";
+    EXPECT_TRUE(scripts().empty());
+    EXPECT_EQ(call("plugin:event|emit", {{"event", "ping"}}), ok(nullptr));
+    EXPECT_THAT(scripts(),
+                ::testing::ElementsAre(vemmel::page_callback_script(
+                    7, {{"event", "ping"}, {"id", listen["ok"]}, {"payload", nullptr}})));
 }
 
 }  // namespace

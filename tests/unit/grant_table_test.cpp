@@ -126,6 +126,9 @@ TEST(ResolveAccess, AnswersTheGrantsThatCoverTheCallingPage) {
         {"plugin:dialog|message", "main", PageOrigin::remote("https://other.example/"), 0},
         {"plugin:dialog|message", "main", PageOrigin::remote("https://a.game.example/"), 0},
         {"plugin:dialog|message", "main", PageOrigin::remote("vemmel://localhost/"), 0},
+        // An opaque origin matches no grant, whatever address it came from.
+        {"plugin:dialog|message", "main", PageOrigin::opaque("https://game.example/vost/"), 0},
+        {"plugin:dialog|message", "main", PageOrigin::opaque("vemmel://localhost/index.html"), 0},
         {"plugin:dialog|message", "other", login, 0},
         {"plugin:dialog|message", "other", local, 0},
         {"plugin:dialog|message", "Main", login, 0},

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../../vemmel/core/access/calling_origin.h"
 #include "../../vemmel/core/app_state.h"
-#include "../../vemmel/core/ipc/page_request.h"
 #include "../../vemmel/core/ipc/router.h"
 #include "../../vemmel/testing/memory_backend.h"
 #include "build_settings.h"
@@ -116,6 +116,8 @@ TEST_F(PageCommands, RouteEachKindOfCommandToItsAnswer) {
          "Command plugin:dialog|message not allowed by ACL"},
         {login, "greet2", "Command greet2 not found"},
         {login, "Greet", "Command Greet not found"},
+        {login, "", "Command  not found"},
+        {game, " ", "Command   not found"},
         {"https://elsewhere.example/", "unknown|x", "Command unknown|x not found"},
     };
     for (const auto& c : cases) {
@@ -151,28 +153,73 @@ TEST_F(PageCommands, NeverRunARefusedCommand) {
     EXPECT_TRUE(dialog->calls.empty());
 }
 
-TEST_F(PageCommands, TreatAFrameOfAnotherOriginAsItsOwnAddress) {
+TEST_F(PageCommands, CheckAFrameOfAnotherOriginAgainstItsOwnOriginAndAnOpaqueOneAgainstNone) {
     at(game);
-    const Frame same_origin{game_address("/vost/frame.html"),
-                            vemmel::detail::serialised_origin(game)};
+    const auto game_origin = vemmel::detail::serialised_origin(game);
+    const Frame same_origin{game_address("/vost/frame.html"), game_origin};
+    const Frame srcdoc{"about:srcdoc", game_origin};
+    const Frame blank{"about:blank", game_origin};
     const Frame advert{"https://ads.example/banner.html", "https://ads.example"};
-    const Frame opaque{"about:srcdoc", "null"};
+    const Frame sandboxed{game_address("/vost/frame.html"), "null"};
+    const Frame data{"data:text/html,<p>hi</p>", "null"};
+    const Frame sandboxed_srcdoc{"about:srcdoc", "null"};
     const Frame lying{"https://ads.example/banner.html", "https://ads.example.invalid"};
-    EXPECT_TRUE(backend->invoke("main", "plugin:dialog|message", {}, same_origin)->ok());
-    for (const auto& frame : {advert, opaque, lying}) {
+    const Frame not_an_origin{game_address("/vost/frame.html"), game_address("/vost/")};
+    for (const auto& frame : {same_origin, srcdoc, blank}) {
+        EXPECT_TRUE(backend->invoke("main", "plugin:dialog|message", {}, frame)->ok())
+            << frame.address;
+    }
+    for (const auto& frame : {advert, sandboxed, data, sandboxed_srcdoc, lying, not_an_origin}) {
         EXPECT_EQ(error_of(backend->invoke("main", "plugin:dialog|message", {}, frame)),
                   "Command plugin:dialog|message not allowed by ACL")
-            << frame.address;
+            << frame.address << " of " << frame.origin;
         EXPECT_EQ(backend->invoke("main", "greet", {{"name", "ad"}}, frame)->value(), "ad");
     }
     // A game-host frame inside a foreign page keeps the game host's grants.
     at("https://elsewhere.example/");
-    const Frame game_frame{game, vemmel::detail::serialised_origin(game)};
+    const Frame game_frame{game, game_origin};
     EXPECT_TRUE(backend->invoke("main", "plugin:dialog|message", {}, game_frame)->ok());
 }
 
+TEST_F(PageCommands, ResolveTheCallingOriginOfEachKindOfFrame) {
+    using Kind = vemmel::PageOrigin::Kind;
+    using vemmel::detail::SendingFrame;
+    struct Case {
+        std::string page;
+        std::optional<SendingFrame> frame;
+        Kind kind;
+        std::string address;
+    };
+    const std::string ads = "https://ads.example/banner.html";
+    const Case cases[] = {
+        {game, std::nullopt, Kind::Remote, game},
+        {game, SendingFrame{game, vemmel::detail::serialised_origin(game)}, Kind::Remote, game},
+        {game, SendingFrame{"about:srcdoc", vemmel::detail::serialised_origin(game)}, Kind::Remote,
+         game},
+        {game, SendingFrame{ads, "https://ads.example"}, Kind::Remote, "https://ads.example"},
+        {game, SendingFrame{game, "null"}, Kind::Opaque, game},
+        {game, SendingFrame{"data:text/html,x", "null"}, Kind::Opaque, "data:text/html,x"},
+        {game, SendingFrame{ads, ""}, Kind::Opaque, ads},
+        {local, SendingFrame{local, std::string(vemmel::local_origin)}, Kind::Local, local},
+        {local, SendingFrame{ads, "https://ads.example"}, Kind::Remote, "https://ads.example"},
+        {"https://elsewhere.example/", SendingFrame{local, std::string(vemmel::local_origin)},
+         Kind::Local, std::string(vemmel::local_origin)},
+        // A top document with an opaque origin shares it with no frame.
+        {"data:text/html,x", SendingFrame{"data:text/html,x", "null"}, Kind::Opaque,
+         "data:text/html,x"},
+        {"about:blank", std::nullopt, Kind::Remote, "about:blank"},
+    };
+    for (const auto& c : cases) {
+        const auto origin =
+            vemmel::detail::calling_origin(c.page, c.frame, vemmel::shell_registered_schemes);
+        const auto frame = c.frame ? c.frame->address + " of " + c.frame->origin : "no frame";
+        EXPECT_EQ(origin.kind, c.kind) << c.page << ", " << frame;
+        EXPECT_EQ(origin.address, c.address) << c.page << ", " << frame;
+    }
+}
+
 TEST_F(PageCommands, AnswerBadInputWithAnErrorAndChangeNothing) {
-    const std::string deep(100000, '[');
+    const std::string deep(1'000'000, '[');
     const std::string huge =
         R"({"cmd":"greet","args":{"name":")" + std::string(17 << 20, 'x') + R"("}})";
     const std::pair<std::string, const char*> cases[] = {
@@ -184,7 +231,6 @@ TEST_F(PageCommands, AnswerBadInputWithAnErrorAndChangeNothing) {
         {"null", "malformed page command: not a JSON object"},
         {"{}", "malformed page command: no command name"},
         {R"({"cmd":5})", "malformed page command: no command name"},
-        {R"({"cmd":""})", "malformed page command: empty command name"},
         {"{\"cmd\":\"gr\xff\xfe\"}", "malformed page command: not JSON text in UTF-8"},
         {R"({"cmd":"greet","args":{"name":"\ud800"}})",
          "malformed page command: not JSON text in UTF-8"},

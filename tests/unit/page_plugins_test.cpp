@@ -39,7 +39,7 @@ class PagePlugins : public testing::ProgramTest {
         auto answer = std::make_shared<std::optional<PageAnswer>>();
         vemmel::IncomingPageMessage message;
         message.request = json{{"cmd", command}, {"args", std::move(args)}}.dump();
-        message.page_address = main().url;
+        message.sender.page_address = main().url;
         shell().state().on_page_message(backend->id_of("main"), std::move(message),
                                         [answer](PageAnswer reply) { *answer = std::move(reply); });
         return answer;
@@ -118,6 +118,9 @@ TEST_F(PagePlugins, MessageDialogsShowThePagesTextsWithTheirButtonsAndAnswerTheC
         const auto dialogs = backend->shown_dialogs();
         ASSERT_EQ(dialogs.size(), before + 1) << c.command;
         EXPECT_EQ(dialogs.back(), c.expected) << c.command << " " << c.args.dump();
+        // A page's dialog belongs to the page's window.
+        EXPECT_TRUE(backend->was_called("show_message_dialog " + c.expected.title + " over main"))
+            << c.command;
     }
     // The loop was never held up by a modal dialog.
     EXPECT_FALSE(backend->was_called("run_message_dialog"));
@@ -182,7 +185,7 @@ TEST_F(PagePlugins, ABytesPayloadIsRefusedInTheReadersForm) {
     auto answer = std::make_shared<std::optional<PageAnswer>>();
     vemmel::IncomingPageMessage message;
     message.request = json{{"cmd", "plugin:dialog|message"}, {"bytes", {1, 2}}}.dump();
-    message.page_address = main().url;
+    message.sender.page_address = main().url;
     shell().state().on_page_message(backend->id_of("main"), std::move(message),
                                     [answer](PageAnswer reply) { *answer = std::move(reply); });
     EXPECT_EQ(shown(*answer),

@@ -299,8 +299,6 @@ TEST_F(MenuActions, StopInTheTrayModuleWhereAFailureIsNotSurvivable) {
          },
          "failed result"},
         {"refresh", [](MemoryBackend& b) { b.fail("eval_script"); }, "failed result"},
-        {"official_website", [](MemoryBackend& b) { b.fail("start_process"); }, "failed result"},
-        {"contact_us", [](MemoryBackend& b) { b.fail("start_process"); }, "failed result"},
         // The engine offers no mute interface.
         {"mute", [](MemoryBackend& b) { b.fail("page_audio"); }, "failed result"},
     };
@@ -313,6 +311,34 @@ TEST_F(MenuActions, StopInTheTrayModuleWhereAFailureIsNotSurvivable) {
                     }),
                     ::testing::ExitedWithCode(101),
                     AllOf(HasSubstr(c.kind), HasSubstr("app/tray.cpp")));
+    }
+}
+
+TEST_F(MenuActions, AnOpenerThatCannotStartCostsOneErrorLineAndTheGameGoesOn) {
+    struct Case {
+        std::string id;
+        std::string address;
+    };
+    const Case cases[] = {
+        {"official_website", host_address("/vost/")},
+        {"contact_us", host_address("/service/")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        backend = std::make_shared<MemoryBackend>();
+        backend->fail("start_process");
+        ::testing::internal::CaptureStderr();
+        const int code = run([&] {
+            backend->deliver_menu_choice(c.id);
+            backend->deliver_menu_choice("refresh");
+        });
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "cannot open " + c.address + ": injected failure: start_process\n");
+        EXPECT_EQ(code, MemoryBackend::idle_exit_code);
+        EXPECT_TRUE(backend->started_processes().empty());
+        EXPECT_TRUE(backend->window("main").visible);
+        EXPECT_THAT(backend->window("main").evaluated_scripts,
+                    ElementsAre("window.location.reload();"));
     }
 }
 
@@ -397,6 +423,9 @@ TEST_F(Help, TwoChoicesOpenTwoDialogsWithoutBlockingTheLoop) {
                                              vemmel::MessageKind::Info, std::nullopt, std::nullopt};
     EXPECT_THAT(backend->shown_dialogs(), ElementsAre(expected, expected));
     EXPECT_EQ(help_text.size(), 94u);
+    // The help dialog has no parent window.
+    EXPECT_TRUE(backend->was_called("show_message_dialog 使用帮助"));
+    EXPECT_FALSE(backend->was_called("show_message_dialog 使用帮助 over main"));
 }
 
 // --- tray icon clicks ---

@@ -46,16 +46,47 @@ TEST_F(CloseConfirmation, AnyOtherAnswerVetoesAndHidesEveryTime) {
         EXPECT_TRUE(backend->request_close("main"));
         EXPECT_TRUE(backend->has_window("main"));
         EXPECT_FALSE(main().visible);
+        EXPECT_FALSE(main().minimized);
     }
     EXPECT_EQ(backend->shown_dialogs().size(), 2u);
     EXPECT_FALSE(backend->was_called("request_exit"));
 }
 
-TEST_F(CloseConfirmation, AFailedHideStillVetoes) {
-    backend->fail("hide");
-    EXPECT_TRUE(backend->request_close("main"));
-    EXPECT_TRUE(backend->has_window("main"));
-    EXPECT_TRUE(main().visible);
+TEST_F(CloseConfirmation, WhileNoTrayShowsTheIconTheWindowIsMinimisedInsteadOfHidden) {
+    struct Case {
+        const char* what;
+        bool tray_shows_icon;
+        const char* failing;
+    };
+    const Case cases[] = {
+        {"no tray shows the icon", false, nullptr},
+        {"the tray cannot be asked", true, "is_tray_icon_shown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        backend->tray_shows_icons = c.tray_shows_icon;
+        if (c.failing != nullptr) {
+            backend->fail(c.failing);
+        }
+        EXPECT_TRUE(backend->request_close("main"));
+        EXPECT_TRUE(main().visible);
+        EXPECT_TRUE(main().minimized);
+        EXPECT_FALSE(backend->was_called("hide"));
+    }
+}
+
+TEST_F(CloseConfirmation, AFailedHideOrMinimiseStillVetoes) {
+    for (const bool tray_shows_icon : {true, false}) {
+        SCOPED_TRACE(tray_shows_icon);
+        SetUp();
+        backend->tray_shows_icons = tray_shows_icon;
+        backend->fail(tray_shows_icon ? "hide" : "minimize");
+        EXPECT_TRUE(backend->request_close("main"));
+        EXPECT_TRUE(backend->has_window("main"));
+        EXPECT_TRUE(main().visible);
+        EXPECT_FALSE(main().minimized);
+    }
 }
 
 TEST_F(CloseConfirmation, OtherWindowEventsAskNothing) {

@@ -82,6 +82,9 @@ Status WebWindow::show() const {
 Status WebWindow::hide() const {
     return on_loop(*state_, [&] { return state_->backend().hide(id_); });
 }
+Status WebWindow::minimize() const {
+    return on_loop(*state_, [&] { return state_->backend().minimize(id_); });
+}
 Status WebWindow::set_focus() const {
     return on_loop(*state_, [&] { return state_->backend().set_focus(id_); });
 }

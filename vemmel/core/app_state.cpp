@@ -1,26 +1,31 @@
 #include "app_state.h"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "access/calling_origin.h"
 #include "builtins/builtin_plugins.h"
 #include "builtins/event_plugin.h"
 #include "debug_log.h"
+#include "ipc/new_window.h"
 #include "ipc/page_request.h"
 #include "ipc/router.h"
 #include "ipc/scripts.h"
+#include "profile_folders.h"
 #include "vemmel/assets.h"
 #include "vemmel/fatal.h"
 
 namespace vemmel::detail {
 namespace {
 
-std::string xdg_folder(const char* variable, const char* fallback_below_home) {
-    if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/') {
-        return value;
+// The page a message comes from, as the access check and the plug-ins see it.
+CallingPage calling_page(const std::string& window_label, PageSender sender) {
+    std::optional<SendingFrame> frame;
+    if (sender.frame_address) {
+        frame = SendingFrame{*sender.frame_address, sender.frame_origin.value_or("null")};
     }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "/tmp") + "/" + fallback_below_home;
+    return CallingPage{window_label, window_label,
+                       calling_origin(sender.page_address, frame, shell_registered_schemes),
+                       std::move(sender.document)};
 }
 
 }  // namespace
@@ -78,8 +83,10 @@ std::optional<WebWindow> AppState::find_window(WindowId id) {
 WebViewSetup AppState::webview_setup() const {
     WebViewSetup setup;
     const auto& identifier = context_.config.identifier;
-    setup.data_directory = xdg_folder("XDG_DATA_HOME", ".local/share") + "/" + identifier;
-    setup.cache_directory = xdg_folder("XDG_CACHE_HOME", ".cache") + "/" + identifier;
+    if (auto folders = profile_folders(current_profile_environment(), identifier)) {
+        setup.data_directory = std::move(folders->data);
+        setup.cache_directory = std::move(folders->cache);
+    }
     setup.trusted_certificate = context_.config.trusted_certificate;
     setup.icon = context_.default_window_icon;
     // The core bridge publishes the page-side global object that the
@@ -134,6 +141,7 @@ void AppState::on_window_event(WindowId id, WindowEvent& event) {
     }
 
     if (std::holds_alternative<WindowDestroyed>(event)) {
+        page_gone(id);
         bool none_left = false;
         {
             const std::lock_guard lock(mutex_);
@@ -146,10 +154,23 @@ void AppState::on_window_event(WindowId id, WindowEvent& event) {
     }
 }
 
+void AppState::page_gone(WindowId id) {
+    new_window_intents_.forget(id);
+    builtins_->page_gone(id);
+    std::vector<std::shared_ptr<Plugin>> plugins;
+    {
+        const std::lock_guard lock(mutex_);
+        plugins = plugins_;
+    }
+    for (const auto& plugin : plugins) {
+        plugin->on_page_gone(id);
+    }
+}
+
 void AppState::on_page_load(WindowId id, const PageLoadInfo& info) {
-    // A new document has none of the old one's callbacks.
+    // A new document has none of the old one's callbacks, keys or listeners.
     if (info.phase == PageLoadInfo::Phase::Started) {
-        builtins_->events().forget_window(id);
+        page_gone(id);
     }
     auto handler = page_load_handler;
     if (!handler || !*handler) {
@@ -199,19 +220,40 @@ void AppState::on_page_message(WindowId id, IncomingPageMessage message, PageAns
         reply.answer_error(request.error().text);
         return;
     }
-    std::optional<SendingFrame> frame;
-    if (message.frame_address) {
-        frame = SendingFrame{*message.frame_address, message.frame_origin.value_or("null")};
+    route(PageMessage{std::move(request->command), std::move(request->arguments),
+                      calling_page(window->label(), std::move(message.sender))},
+          std::move(reply));
+}
+
+void AppState::on_new_window_intent(WindowId id, NewWindowIntent intent) {
+    new_window_intents_.add(id, std::move(intent));
+}
+
+void AppState::on_new_window_request(WindowId id, const NewWindowRequest& request) {
+    auto window = find_window(id);
+    if (!window) {
+        return;
     }
-    const auto address = calling_address(message.page_address, frame);
-    PageMessage page_message{std::move(request->command), std::move(request->arguments),
-                             CallingPage{window->label(), window->label(),
-                                         classify_page(address, shell_registered_schemes)}};
+    // A request that no frame announced is nobody's, and nobody holds a grant.
+    auto intent = new_window_intents_.take(id, request);
+    auto requester =
+        intent ? calling_page(window->label(), std::move(intent->sender))
+               : CallingPage{
+                     window->label(), window->label(), PageOrigin::opaque(request.address), {}};
+    // Nobody waits for the answer; a refusal is worth a line for debugging.
+    CommandReply reply([address = request.address](const PageAnswer& answer) {
+        if (!answer.ok()) {
+            debug_log("new window for " + address + " not opened: " + answer.error().text);
+        }
+    });
+    route(new_window_open(request, std::move(requester)), std::move(reply));
+}
+
+void AppState::route(PageMessage message, CommandReply reply) {
     RouteTargets targets{[this](std::string_view name) { return find_plugin(name); },
                          &command_dispatcher};
     targets.find_builtin = [this](std::string_view name) { return builtins_->find(name); };
-    route_page_command(std::move(page_message), std::move(reply), context_.authority.get(),
-                       targets);
+    route_page_command(std::move(message), std::move(reply), context_.authority.get(), targets);
 }
 
 }  // namespace vemmel::detail

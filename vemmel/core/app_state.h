@@ -8,6 +8,7 @@
 
 #include "backend.h"
 #include "background_runtime.h"
+#include "ipc/new_window.h"
 #include "tray/menu_state.h"
 #include "vemmel/builder.h"
 #include "vemmel/context.h"
@@ -56,6 +57,13 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     // Page commands: classify the caller, check access, route.
     void on_page_message(WindowId window, IncomingPageMessage message,
                          PageAnswerSender reply) override;
+    // New windows: the engine's request goes the way of the shell plug-in's
+    // open, sent by the frame that announced it.
+    void on_new_window_intent(WindowId window, NewWindowIntent intent) override;
+    void on_new_window_request(WindowId window, const NewWindowRequest& request) override;
+
+    // The window's top document went; every plug-in lets go of it.
+    void page_gone(WindowId window);
 
     // Folders for the engine's profile, named after the identifier.
     WebViewSetup webview_setup() const;
@@ -72,6 +80,9 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     BuiltinPlugins& builtins() { return *builtins_; }
 
   private:
+    // The access check, then the plug-in or the application's dispatcher.
+    void route(PageMessage message, CommandReply reply);
+
     std::unique_ptr<BuiltinPlugins> builtins_;
     std::shared_ptr<Backend> backend_;
     ShellContext context_;
@@ -79,6 +90,7 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Plugin>> plugins_;
     std::vector<WindowRecord> windows_;
+    NewWindowIntents new_window_intents_;  // the loop thread's alone
 };
 
 }  // namespace vemmel::detail

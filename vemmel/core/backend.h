@@ -32,7 +32,8 @@ using WindowId = std::uint64_t;
 struct WebViewSetup {
     // Scripts run at document start in every page, in this order.
     std::vector<std::string> user_scripts;
-    // The engine's profile and cache folders; empty keeps the engine's own.
+    // The engine's profile and cache folders; empty when no private folder
+    // could be had, and then the engine keeps nothing.
     std::string data_directory;
     std::string cache_directory;
     std::optional<TrustedCertificate> trusted_certificate;
@@ -41,14 +42,37 @@ struct WebViewSetup {
 };
 
 // --- page commands -----------------------------------------------------------
-// A page command as the platform receives it from a web view.
-struct IncomingPageMessage {
-    std::string request;       // the page bridge's request text, unparsed
+// Where a message from a web view comes from, as the platform tells it.
+struct PageSender {
     std::string page_address;  // the address the web view reports
     // The frame that sent it, when the platform can tell it apart from the
     // top document: its own address and serialised origin.
     std::optional<std::string> frame_address;
     std::optional<std::string> frame_origin;
+    // The sending document's token, as its bridge reports it.
+    std::string document;
+};
+
+// A page command as the platform receives it from a web view.
+struct IncomingPageMessage {
+    std::string request;  // the page bridge's request text, unparsed
+    PageSender sender;
+};
+
+// The web engine's request for a new window (window.open, a link or form
+// aimed at a window that does not exist), which names no frame. The platform
+// opens no window for it.
+struct NewWindowRequest {
+    std::string address;
+    bool form = false;  // a form's submission, whose query is the form's data
+};
+
+// A frame's word, through the shell's bridge, that it is about to make such a
+// request: it is what tells whose request the engine's is.
+struct NewWindowIntent {
+    std::string address;  // for a form, its action
+    bool form = false;
+    PageSender sender;
 };
 // --- end page commands -------------------------------------------------------
 
@@ -98,6 +122,17 @@ class BackendEvents {
         (void)message;
         reply(make_error("page commands are not supported by this shell"));
     }
+    // A frame of the window's page is about to ask for a new window; the
+    // engine's request comes after it.
+    virtual void on_new_window_intent(WindowId window, NewWindowIntent intent) {
+        (void)window;
+        (void)intent;
+    }
+    // The engine asks for a new window, which the platform has refused.
+    virtual void on_new_window_request(WindowId window, const NewWindowRequest& request) {
+        (void)window;
+        (void)request;
+    }
     // --- end page commands ---------------------------------------------------
 };
 
@@ -134,6 +169,9 @@ class Backend {
 
     virtual Status show(WindowId window) = 0;
     virtual Status hide(WindowId window) = 0;
+    // Iconifies the window: the window manager keeps offering it (a task bar
+    // entry) where a hidden window would be gone from the desktop.
+    virtual Status minimize(WindowId window) = 0;
     virtual Status set_focus(WindowId window) = 0;
     virtual Result<bool> is_visible(WindowId window) = 0;
     virtual Result<bool> is_maximizable(WindowId window) = 0;
@@ -152,13 +190,22 @@ class Backend {
     virtual Status set_outer_position(WindowId window, Position position) = 0;
     virtual Result<Monitor> current_monitor(WindowId window) = 0;
     virtual Status eval_script(WindowId window, std::string_view script) = 0;
+    // Evaluates the script in the window's top document, beside the shell's
+    // bridge, only while that is the document with this token: a call for a
+    // document that is gone reaches no other.
+    virtual Status eval_in_document(WindowId window, std::string_view document,
+                                    std::string_view script) = 0;
     virtual Result<std::string> url(WindowId window) = 0;
 
-    // Message dialogs. `run_message_dialog` shows a modal dialog and returns
-    // its answer; `show_message_dialog` shows one without waiting and reports
-    // the answer on the event-loop thread. True means OK was chosen.
+    // Message dialogs. `run_message_dialog` shows a modal dialog without a
+    // parent and returns its answer; `show_message_dialog` shows one without
+    // waiting and reports the answer on the event-loop thread. True means OK
+    // was chosen. A dialog with a parent window belongs to it: it shows only
+    // while the parent does, and comes back as it was when the parent shows
+    // again. No dialog is kept above other programs' windows.
     virtual bool run_message_dialog(const MessageBoxRequest& request) = 0;
-    virtual void show_message_dialog(const MessageBoxRequest& request,
+    virtual void show_message_dialog(std::optional<WindowId> parent,
+                                     const MessageBoxRequest& request,
                                      std::function<void(bool)> on_answer) = 0;
 
     // --- tray, menus, processes, native web view, background work ---
@@ -172,11 +219,18 @@ class Backend {
         (void)menu;
         return success();
     }
-    // Shows a tray icon with its menu. Choices arrive through
-    // `on_menu_item_activated` without changing any check mark; pointer
-    // events through `on_tray_pointer_event`.
+    // Offers a tray icon with its menu to the desktop's tray, also to a tray
+    // that starts later; fails only where no kind of tray could ever show it.
+    // Choices arrive through `on_menu_item_activated` without changing any
+    // check mark; pointer events through `on_tray_pointer_event`.
     virtual Status create_tray_icon(const TrayIconData& description) {
         (void)description;
+        return make_error("not supported by this platform");
+    }
+    // Whether a tray on the desktop shows the icon now. A built icon waits
+    // for a tray that appears later, so it may be shown, then not, then again.
+    virtual Result<bool> is_tray_icon_shown(std::string_view id) {
+        (void)id;
         return make_error("not supported by this platform");
     }
     // Renders a check mark that the menu layer has changed.
@@ -293,7 +347,8 @@ class Backend {
     // Takes a notification shown with that id off the desktop.
     virtual void close_notification(std::uint32_t id) { (void)id; }
     // Shows a file dialog over the window without waiting; `on_answer` gets
-    // the chosen paths (nothing when cancelled) on the event-loop thread.
+    // the chosen paths (nothing when cancelled) on the event-loop thread. The
+    // dialog belongs to the window as a message dialog with a parent does.
     virtual void show_file_dialog(WindowId parent, const FileDialogRequest& request,
                                   std::function<void(Result<FileDialogAnswer>)> on_answer) {
         (void)parent;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "vemmel/error_line.h"
+
 namespace vemmel {
 namespace {
 
@@ -20,11 +22,9 @@ std::string_view kind_text(FatalKind kind) {
 }  // namespace
 
 void fatal_stop(FatalKind kind, std::string_view text, std::source_location location) {
-    const std::string line = "fatal error (" + std::string(kind_text(kind)) + ") at " +
-                             location.file_name() + ":" + std::to_string(location.line()) + ": " +
-                             std::string(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    write_error_line("fatal error (" + std::string(kind_text(kind)) + ") at " +
+                     location.file_name() + ":" + std::to_string(location.line()) + ": " +
+                     std::string(text));
     std::fflush(stdout);
     // No destructors run: other threads and the platform may still hold what
     // they would tear down.

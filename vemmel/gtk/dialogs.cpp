@@ -19,13 +19,43 @@ GtkMessageType message_type(MessageKind kind) {
     return GTK_MESSAGE_INFO;
 }
 
+const char* icon_name(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::Info:
+            return "dialog-information";
+        case MessageKind::Warning:
+            return "dialog-warning";
+        case MessageKind::Error:
+            return "dialog-error";
+    }
+    return "dialog-information";
+}
+
+// GTK 3 message dialogs draw no icon of their own. The theme's icon for the
+// kind goes beside the text, first in the row that holds the message area;
+// where there is no such row, first in the message area itself.
+void add_kind_icon(GtkMessageDialog* dialog, MessageKind kind) {
+    GtkWidget* icon = gtk_image_new_from_icon_name(icon_name(kind), GTK_ICON_SIZE_DIALOG);
+    gtk_widget_set_valign(icon, GTK_ALIGN_START);
+    GtkWidget* area = gtk_message_dialog_get_message_area(dialog);
+    GtkWidget* row = gtk_widget_get_parent(area);
+    const bool beside = GTK_IS_BOX(row) && gtk_orientable_get_orientation(GTK_ORIENTABLE(row)) ==
+                                               GTK_ORIENTATION_HORIZONTAL;
+    GtkBox* box = GTK_BOX(beside ? row : area);
+    gtk_box_pack_start(box, icon, FALSE, FALSE, 0);
+    gtk_box_reorder_child(box, icon, 0);
+    gtk_widget_show(icon);
+}
+
 // The text is shown as it is: "%s" keeps it from being read as a format, and
-// the dialog does not interpret markup unless asked to.
-GtkWidget* make_message_dialog(const MessageBoxRequest& request) {
+// the dialog does not interpret markup unless asked to. No dialog stays above
+// other programs' windows; one with a parent stays above its parent.
+GtkWidget* make_message_dialog(const MessageBoxRequest& request, GtkWindow* parent) {
     GtkWidget* dialog =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(request.kind),
+        gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(request.kind),
                                GTK_BUTTONS_NONE, "%s", request.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
+    add_kind_icon(GTK_MESSAGE_DIALOG(dialog), request.kind);
     if (request.cancel_label) {
         GtkWidget* cancel = gtk_dialog_add_button(GTK_DIALOG(dialog), request.cancel_label->c_str(),
                                                   GTK_RESPONSE_CANCEL);
@@ -36,8 +66,8 @@ GtkWidget* make_message_dialog(const MessageBoxRequest& request) {
         request.ok_label ? request.ok_label->c_str() : g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK);
     gtk_button_set_use_underline(GTK_BUTTON(ok), request.ok_label ? FALSE : TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_window_set_position(GTK_WINDOW(dialog),
+                            parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     return dialog;
 }
 
@@ -54,8 +84,20 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
+WindowDialogs* GtkBackend::page_dialogs(WindowId window) {
+    auto native = find(window);
+    if (!native.ok()) {
+        return nullptr;
+    }
+    auto& dialogs = (*native)->page_dialogs;
+    if (!dialogs) {
+        dialogs = std::make_unique<WindowDialogs>((*native)->window);
+    }
+    return dialogs.get();
+}
+
 bool GtkBackend::run_message_dialog(const MessageBoxRequest& request) {
-    GtkWidget* dialog = make_message_dialog(request);
+    GtkWidget* dialog = make_message_dialog(request, nullptr);
     hold_hot_keys(true);
     ++modal_dialogs_;
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
@@ -67,12 +109,27 @@ bool GtkBackend::run_message_dialog(const MessageBoxRequest& request) {
     return response == GTK_RESPONSE_OK;
 }
 
-void GtkBackend::show_message_dialog(const MessageBoxRequest& request,
+void GtkBackend::show_message_dialog(std::optional<WindowId> parent,
+                                     const MessageBoxRequest& request,
                                      std::function<void(bool)> on_answer) {
-    GtkWidget* dialog = make_message_dialog(request);
+    WindowDialogs* dialogs = nullptr;
+    if (parent) {
+        dialogs = page_dialogs(*parent);
+        if (dialogs == nullptr) {
+            // Its window is gone: nobody is left to ask.
+            on_answer(false);
+            return;
+        }
+    }
+    GtkWidget* dialog =
+        make_message_dialog(request, dialogs != nullptr ? dialogs->parent() : nullptr);
+    if (dialogs != nullptr) {
+        dialogs->add(GTK_DIALOG(dialog));
+    } else {
+        gtk_widget_show(dialog);
+    }
     g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response),
                      new AnswerCallback(std::move(on_answer)));
-    gtk_widget_show(dialog);
 }
 
 }  // namespace vemmel::gtk

@@ -81,10 +81,8 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 void GtkBackend::show_file_dialog(WindowId parent, const FileDialogRequest& request,
                                   std::function<void(Result<FileDialogAnswer>)> on_answer) {
-    GtkWindow* transient_for = nullptr;
-    if (auto native = find(parent); native.ok()) {
-        transient_for = (*native)->window;
-    }
+    WindowDialogs* dialogs = page_dialogs(parent);
+    GtkWindow* transient_for = dialogs != nullptr ? dialogs->parent() : nullptr;
     const bool saving = request.mode == FileDialogRequest::Mode::Save;
     const char* default_title = saving              ? "Save File"
                                 : request.directory ? "Open Folder"
@@ -100,9 +98,13 @@ void GtkBackend::show_file_dialog(WindowId parent, const FileDialogRequest& requ
     add_filters(chooser, request.filters);
     start_at(chooser, request);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    if (dialogs != nullptr) {
+        dialogs->add(GTK_NATIVE_DIALOG(dialog));
+    } else {
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    }
     g_signal_connect(dialog, "response", G_CALLBACK(on_response),
                      new AnswerCallback(std::move(on_answer)));
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
 }  // namespace vemmel::gtk

@@ -1,8 +1,10 @@
 #include "gtk_backend.h"
 #include "../core/boundary.h"
 #include "page_channel.h"
+#include "vemmel/error_line.h"
 
 #include "tray.h"
+#include "window_system.h"
 
 #include <cstdio>
 #include <exception>
@@ -42,8 +44,14 @@ GtkBackend::~GtkBackend() {
 }
 
 Status GtkBackend::initialize() {
+    prefer_x11_backend();
     if (!gtk_init_check(nullptr, nullptr)) {
         return make_error("cannot open a display");
+    }
+    if (!on_x11_display()) {
+        write_error_line(
+            "not on an X display: system-wide hot keys and centring the window are not "
+            "available");
     }
     initialized_ = true;
     return success();

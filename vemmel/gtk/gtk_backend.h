@@ -12,6 +12,7 @@
 
 #include "../core/backend.h"
 #include "gobject_ptr.h"
+#include "window_dialogs.h"
 
 namespace vemmel::gtk {
 
@@ -36,6 +37,8 @@ struct NativeWindow {
     // Maximising a window of fixed size lifts the fixed size: window managers
     // refuse to maximise a window whose size hints pin its size.
     bool fixed_size_lifted = false;
+    // The dialogs its pages opened; made with the first one.
+    std::unique_ptr<WindowDialogs> page_dialogs;
 };
 
 // The real platform: GTK 3 and WebKitGTK on X11.
@@ -56,6 +59,7 @@ class GtkBackend : public Backend {
     Status destroy_window(WindowId window) override;
     Status show(WindowId window) override;
     Status hide(WindowId window) override;
+    Status minimize(WindowId window) override;
     Status set_focus(WindowId window) override;
     Result<bool> is_visible(WindowId window) override;
     Result<bool> is_maximizable(WindowId window) override;
@@ -74,10 +78,12 @@ class GtkBackend : public Backend {
     Status set_outer_position(WindowId window, Position position) override;
     Result<Monitor> current_monitor(WindowId window) override;
     Status eval_script(WindowId window, std::string_view script) override;
+    Status eval_in_document(WindowId window, std::string_view document,
+                            std::string_view script) override;
     Result<std::string> url(WindowId window) override;
 
     bool run_message_dialog(const MessageBoxRequest& request) override;
-    void show_message_dialog(const MessageBoxRequest& request,
+    void show_message_dialog(std::optional<WindowId> parent, const MessageBoxRequest& request,
                              std::function<void(bool)> on_answer) override;
 
     // System-wide hot keys (hotkeys_x11.cpp).
@@ -102,6 +108,7 @@ class GtkBackend : public Backend {
 
     // --- tray, processes, native web view ---
     Status create_tray_icon(const TrayIconData& description) override;
+    Result<bool> is_tray_icon_shown(std::string_view id) override;
     void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
     Result<ChildProcess> start_process(std::string_view program,
                                        const std::vector<std::string>& arguments) override;
@@ -145,6 +152,8 @@ class GtkBackend : public Backend {
         return operation(**native);
     }
     WebKitWebContext* web_context(const WebViewSetup& setup);
+    // The page dialogs of the window, or nothing when it is gone.
+    WindowDialogs* page_dialogs(WindowId window);
 
     bool initialized_ = false;
     int modal_dialogs_ = 0;
@@ -159,7 +168,11 @@ class GtkBackend : public Backend {
     WindowId next_id_ = 1;
 
     // --- tray ---
-    std::vector<std::unique_ptr<NativeTrayIcon>> tray_icons_;
+    struct OfferedTrayIcon {
+        std::string id;
+        std::unique_ptr<NativeTrayIcon> icon;
+    };
+    std::vector<OfferedTrayIcon> tray_icons_;
     std::shared_ptr<X11HotKeys> hot_keys_;
     // --- page plug-ins ---
     std::shared_ptr<DesktopNotifications> notifications_;

@@ -158,6 +158,8 @@ void ungrab_variants(GdkDisplay* display, int keycode, unsigned modifiers) {
         XUngrabKey(xdisplay, keycode, modifiers | variant, root);
     }
     gdk_x11_display_error_trap_pop_ignored(display);
+    // Sent now, so that another program may take the key at once.
+    gdk_display_flush(display);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 namespace vemmel::gtk {
 namespace {
 
-// Page scripts run in the main world; nothing they do reaches this one.
-constexpr const char* world_name = "vemmel-channel";
 constexpr const char* handler_name = "vemmelIpc";
 constexpr const char* link_key = "vemmel-page-channel";
 
@@ -90,6 +88,20 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
     return std::string(text != nullptr ? text : "");
 }
 
+bool true_property(JSCValue* object, const char* name) {
+    g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
+    return value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+}
+
+// The frame that sent the message, as its relay reports it, in the web view
+// that shows it.
+PageSender sender_of(WebKitWebView* web_view, JSCValue* message) {
+    const char* uri = webkit_web_view_get_uri(web_view);
+    return PageSender{uri != nullptr ? uri : "", string_property(message, "href"),
+                      string_property(message, "origin"),
+                      string_property(message, "document").value_or("")};
+}
+
 void deliver(WebKitWebView* web_view, JSCValue* value,
              const std::shared_ptr<PendingReply>& pending) {
     PageAnswerSender sender = [pending](PageAnswer answer) { PendingReply::send(pending, answer); };
@@ -99,18 +111,25 @@ void deliver(WebKitWebView* web_view, JSCValue* value,
         sender(make_error("the shell is not running"));
         return;
     }
-    auto request = jsc_value_is_object(value) ? string_property(value, "request") : std::nullopt;
+    GtkBackend& backend = *link->backend;
+    const bool relayed = jsc_value_is_object(value);
+    if (auto address = relayed ? string_property(value, "intent") : std::nullopt) {
+        NewWindowIntent intent{std::move(*address), true_property(value, "form"),
+                               sender_of(web_view, value)};
+        backend.deliver([&backend, window = link->window, intent = std::move(intent)]() mutable {
+            if (BackendEvents* sink = backend.event_sink()) {
+                sink->on_new_window_intent(window, std::move(intent));
+            }
+        });
+        sender(nlohmann::json(nullptr));
+        return;
+    }
+    auto request = relayed ? string_property(value, "request") : std::nullopt;
     if (!request) {
         sender(make_error("malformed page command: not a message of the shell's relay"));
         return;
     }
-    IncomingPageMessage message;
-    message.request = std::move(*request);
-    const char* uri = webkit_web_view_get_uri(web_view);
-    message.page_address = uri != nullptr ? uri : "";
-    message.frame_address = string_property(value, "href");
-    message.frame_origin = string_property(value, "origin");
-    GtkBackend& backend = *link->backend;
+    IncomingPageMessage message{std::move(*request), sender_of(web_view, value)};
     backend.deliver([&backend, window = link->window, message = std::move(message),
                      sender = std::move(sender)]() mutable {
         if (BackendEvents* sink = backend.event_sink()) {
@@ -149,12 +168,20 @@ void delete_link(gpointer data) {
 
 }  // namespace
 
+std::string in_document(std::string_view document, std::string_view script) {
+    // The relay keeps its document's token in its world's global object,
+    // which no page script can reach.
+    const auto token = nlohmann::json(std::string(document))
+                           .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    return "if (self.vemmelDocument === " + token + ") {\n" + std::string(script) + "\n}";
+}
+
 void install_page_channel(NativeWindow& native) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(native.web_view);
     const std::string source(channel_relay_script);
     WebKitUserScript* relay = webkit_user_script_new_for_world(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world_name, nullptr, nullptr);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, channel_world_name, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, relay);
     webkit_user_script_unref(relay);
 
@@ -164,7 +191,7 @@ void install_page_channel(NativeWindow& native) {
     g_signal_connect_object(content, "script-message-with-reply-received::vemmelIpc",
                             G_CALLBACK(on_script_message), native.web_view, GConnectFlags{});
     webkit_user_content_manager_register_script_message_handler_with_reply(content, handler_name,
-                                                                           world_name);
+                                                                           channel_world_name);
 }
 
 void remove_page_channel(NativeWindow& native) {

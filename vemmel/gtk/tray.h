@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,24 +10,39 @@
 
 #include "../core/backend.h"
 
-// The GTK backend's tray icons: a StatusNotifierItem where a watcher is on
-// the session bus, an XEmbed icon where only an XEmbed system tray runs.
+// The GTK backend's tray icons: a StatusNotifierItem for the panels that
+// host such items, an XEmbed icon for the older system trays. Either kind of
+// tray may start after the client, or restart.
 namespace vemmel::gtk {
 
 class GtkBackend;
 
-// One shown tray icon; destroying it removes the icon.
+// One tray icon offered to the desktop; destroying it removes the icon.
 class NativeTrayIcon {
   public:
     virtual ~NativeTrayIcon() = default;
     virtual MenuId menu_id() const = 0;
     virtual void set_checked(std::string_view item, bool checked) = 0;
+    // Whether a tray shows the icon now.
+    virtual bool is_shown() const = 0;
 };
 
+// The item is on the session bus from the start and registers with every
+// StatusNotifier watcher that appears. `on_change` runs on the event-loop
+// thread each time the item learns whether a host shows it.
 Result<std::unique_ptr<NativeTrayIcon>> make_status_notifier_icon(GtkBackend& backend,
-                                                                  const TrayIconData& description);
-Result<std::unique_ptr<NativeTrayIcon>> make_xembed_icon(GtkBackend& backend,
-                                                         const TrayIconData& description);
+                                                                  const TrayIconData& description,
+                                                                  std::function<void()> on_change);
+
+// An XEmbed icon docks while it is offered, with the tray that owns the
+// system-tray selection then or with the first one that takes it later.
+class XEmbedTrayIcon : public NativeTrayIcon {
+  public:
+    virtual void set_offered(bool offered) = 0;
+};
+Result<std::unique_ptr<XEmbedTrayIcon>> make_xembed_icon(GtkBackend& backend,
+                                                         const TrayIconData& description,
+                                                         bool offered);
 
 // Hands an event to the shell on the event-loop thread; nothing thrown
 // crosses back into GLib.

@@ -57,20 +57,6 @@ GVariant* empty_pixmaps() {
     return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
 }
 
-Result<bool> name_has_owner(GDBusConnection* connection, const char* name) {
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
-        bus_timeout_ms, nullptr, &error);
-    if (reply == nullptr) {
-        return make_error(error->message);
-    }
-    gboolean owned = FALSE;
-    g_variant_get(reply, "(b)", &owned);
-    return owned != FALSE;
-}
-
 Status request_name(GDBusConnection* connection, const std::string& name) {
     g_autoptr(GError) error = nullptr;
     // DBUS_NAME_FLAG_DO_NOT_QUEUE
@@ -97,20 +83,14 @@ void release_name(GDBusConnection* connection, const std::string& name) {
                            nullptr, nullptr, nullptr);
 }
 
-void on_registered(GObject* source, GAsyncResult* result, gpointer) {
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GVariant) reply =
-        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (reply == nullptr) {
-        g_warning("the StatusNotifier watcher refused the tray icon: %s", error->message);
-    }
-}
-
 class StatusNotifierIcon : public NativeTrayIcon {
   public:
     StatusNotifierIcon(GtkBackend& backend, const TrayIconData& description,
-                       GObjectPtr<GDBusConnection> connection)
-        : backend_(backend), description_(description), connection_(std::move(connection)) {
+                       GObjectPtr<GDBusConnection> connection, std::function<void()> on_change)
+        : backend_(backend),
+          description_(description),
+          connection_(std::move(connection)),
+          on_change_(std::move(on_change)) {
         if (description_.icon) {
             pixmap_ = detail::argb32_network_order(description_.icon->view());
         }
@@ -120,11 +100,16 @@ class StatusNotifierIcon : public NativeTrayIcon {
     }
 
     ~StatusNotifierIcon() override {
+        // Calls still out answer into nothing.
+        g_cancellable_cancel(cancellable_.get());
         if (start_id_ != 0) {
             g_source_remove(start_id_);
         }
         if (watch_id_ != 0) {
             g_bus_unwatch_name(watch_id_);
+        }
+        if (host_signals_id_ != 0) {
+            g_dbus_connection_signal_unsubscribe(connection_.get(), host_signals_id_);
         }
         for (auto* item : items_) {
             g_signal_handlers_disconnect_by_data(item, this);
@@ -168,13 +153,17 @@ class StatusNotifierIcon : public NativeTrayIcon {
         // The menu server exports its object once it has the bus, from an idle
         // of the default priority; a host reads the menu as soon as the item
         // registers, so registering waits for a later, lower-priority turn.
-        // It then registers again whenever a watcher appears later.
+        // From then on the item registers with every watcher that appears: one
+        // there at start, one that starts later, one that restarts.
         start_id_ = g_idle_add_full(G_PRIORITY_LOW, &StatusNotifierIcon::on_ready_to_register, this,
                                     nullptr);
         return success();
     }
 
     MenuId menu_id() const override { return description_.menu ? description_.menu->id : 0; }
+
+    // Registered with a watcher that has a host: a panel shows the item.
+    bool is_shown() const override { return registered_ && host_shows_; }
 
     void set_checked(std::string_view item, bool checked) override {
         for (auto* entry : items_) {
@@ -220,10 +209,50 @@ class StatusNotifierIcon : public NativeTrayIcon {
     }
 
     void register_with_watcher() {
-        g_dbus_connection_call(connection_.get(), watcher_name, watcher_path, watcher_name,
-                               "RegisterStatusNotifierItem",
-                               g_variant_new("(s)", bus_name_.c_str()), nullptr,
-                               G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_registered, nullptr);
+        registered_ = false;
+        host_shows_ = false;
+        g_dbus_connection_call(
+            connection_.get(), watcher_name, watcher_path, watcher_name,
+            "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
+            &StatusNotifierIcon::on_answer<&StatusNotifierIcon::registration_answered>, this);
+    }
+
+    void ask_for_host() {
+        g_dbus_connection_call(
+            connection_.get(), watcher_name, watcher_path, "org.freedesktop.DBus.Properties", "Get",
+            g_variant_new("(ss)", watcher_name, "IsStatusNotifierHostRegistered"),
+            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
+            &StatusNotifierIcon::on_answer<&StatusNotifierIcon::host_answered>, this);
+    }
+
+    void registration_answered(GVariant* reply, const GError* error) {
+        if (reply == nullptr) {
+            g_warning("the StatusNotifier watcher refused the tray icon: %s", error->message);
+            on_change_();
+            return;
+        }
+        registered_ = true;
+        ask_for_host();
+    }
+
+    // No answer counts as no host.
+    void host_answered(GVariant* reply, const GError*) {
+        bool host = false;
+        if (reply != nullptr) {
+            g_autoptr(GVariant) value = nullptr;
+            g_variant_get(reply, "(v)", &value);
+            host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) &&
+                   g_variant_get_boolean(value) != FALSE;
+        }
+        host_shows_ = host;
+        on_change_();
+    }
+
+    void watcher_vanished() {
+        registered_ = false;
+        host_shows_ = false;
+        on_change_();
     }
 
     GVariant* property(const char* name) const {
@@ -326,15 +355,51 @@ class StatusNotifierIcon : public NativeTrayIcon {
     static gboolean on_ready_to_register(gpointer data) {
         auto* self = static_cast<StatusNotifierIcon*>(data);
         self->start_id_ = 0;
+        // A host that starts or stops behind the same watcher.
+        self->host_signals_id_ = g_dbus_connection_signal_subscribe(
+            self->connection_.get(), nullptr, watcher_name, nullptr, watcher_path, nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE, &StatusNotifierIcon::on_watcher_signal, self, nullptr);
         self->watch_id_ = g_bus_watch_name_on_connection(
             self->connection_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
-            &StatusNotifierIcon::on_watcher_appeared, nullptr, self, nullptr);
+            &StatusNotifierIcon::on_watcher_appeared, &StatusNotifierIcon::on_watcher_vanished,
+            self, nullptr);
         return G_SOURCE_REMOVE;
     }
 
     static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
         detail::at_boundary("tray watcher", [&] {
             static_cast<StatusNotifierIcon*>(data)->register_with_watcher();
+        });
+    }
+
+    static void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
+        detail::at_boundary("tray watcher",
+                            [&] { static_cast<StatusNotifierIcon*>(data)->watcher_vanished(); });
+    }
+
+    static void on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                  const gchar* name, GVariant*, gpointer data) {
+        const std::string_view signal(name);
+        auto* self = static_cast<StatusNotifierIcon*>(data);
+        if (self->registered_ && (signal == "StatusNotifierHostRegistered" ||
+                                  signal == "StatusNotifierHostUnregistered")) {
+            // Another host may still be there when one goes.
+            self->ask_for_host();
+        }
+    }
+
+    // A call's answer, handed to the icon: destroying the icon cancels its
+    // calls, and a cancelled call answers into nothing.
+    template <void (StatusNotifierIcon::*answered)(GVariant*, const GError*)>
+    static void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(GVariant) reply =
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            return;
+        }
+        detail::at_boundary("tray watcher answer", [&] {
+            (static_cast<StatusNotifierIcon*>(data)->*answered)(reply, error);
         });
     }
 
@@ -349,6 +414,12 @@ class StatusNotifierIcon : public NativeTrayIcon {
     GtkBackend& backend_;
     TrayIconData description_;
     GObjectPtr<GDBusConnection> connection_;
+    // Told whenever the item learns whether a host shows it.
+    std::function<void()> on_change_;
+    GObjectPtr<GCancellable> cancellable_ = adopt(g_cancellable_new());
+    bool registered_ = false;
+    bool host_shows_ = false;
+    guint host_signals_id_ = 0;
     std::vector<std::uint8_t> pixmap_;
     std::unique_ptr<PopupMenu> popup_;
     GDBusNodeInfo* node_ = nullptr;
@@ -364,20 +435,15 @@ class StatusNotifierIcon : public NativeTrayIcon {
 }  // namespace
 
 Result<std::unique_ptr<NativeTrayIcon>> make_status_notifier_icon(GtkBackend& backend,
-                                                                  const TrayIconData& description) {
+                                                                  const TrayIconData& description,
+                                                                  std::function<void()> on_change) {
     g_autoptr(GError) error = nullptr;
     auto connection = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!connection) {
         return make_error(std::string("no session bus: ") + error->message);
     }
-    const auto watched = name_has_owner(connection.get(), watcher_name);
-    if (!watched.ok()) {
-        return watched.error();
-    }
-    if (!*watched) {
-        return make_error("no StatusNotifier watcher on the session bus");
-    }
-    auto icon = std::make_unique<StatusNotifierIcon>(backend, description, std::move(connection));
+    auto icon = std::make_unique<StatusNotifierIcon>(backend, description, std::move(connection),
+                                                     std::move(on_change));
     if (auto status = icon->start(); !status.ok()) {
         return status.error();
     }

@@ -13,20 +13,6 @@
 namespace vemmel::gtk {
 namespace {
 
-// An XEmbed system tray owns the selection _NET_SYSTEM_TRAY_S<screen>.
-bool xembed_tray_present() {
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) {
-        return false;
-    }
-    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-    GdkScreen* screen = gdk_display_get_default_screen(display);
-    const std::string selection =
-        "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
-    const Atom atom = XInternAtom(xdisplay, selection.c_str(), False);
-    return XGetSelectionOwner(xdisplay, atom) != None;
-}
-
 GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image) {
     GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
     auto pixbuf = adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width,
@@ -46,9 +32,9 @@ MouseButton button_of(guint button) {
     }
 }
 
-class XEmbedIcon : public NativeTrayIcon {
+class XEmbedIcon : public XEmbedTrayIcon {
   public:
-    XEmbedIcon(GtkBackend& backend, const TrayIconData& description)
+    XEmbedIcon(GtkBackend& backend, const TrayIconData& description, bool offered)
         : backend_(backend), description_(description) {
         if (description_.menu) {
             popup_ = std::make_unique<PopupMenu>(backend, *description_.menu);
@@ -67,7 +53,9 @@ class XEmbedIcon : public NativeTrayIcon {
         g_signal_connect(icon_.get(), "button-release-event", G_CALLBACK(&XEmbedIcon::on_button),
                          this);
         g_signal_connect(icon_.get(), "popup-menu", G_CALLBACK(&XEmbedIcon::on_popup_menu), this);
-        gtk_status_icon_set_visible(icon_.get(), TRUE);
+        // A visible icon docks with the tray that owns the selection now, or
+        // with the first one that takes it later.
+        gtk_status_icon_set_visible(icon_.get(), offered);
     }
 
     ~XEmbedIcon() override {
@@ -82,6 +70,12 @@ class XEmbedIcon : public NativeTrayIcon {
             popup_->set_checked(item, checked);
         }
     }
+
+    bool is_shown() const override {
+        return gtk_status_icon_get_visible(icon_.get()) && gtk_status_icon_is_embedded(icon_.get());
+    }
+
+    void set_offered(bool offered) override { gtk_status_icon_set_visible(icon_.get(), offered); }
 
   private:
     static gboolean on_button(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
@@ -123,12 +117,15 @@ class XEmbedIcon : public NativeTrayIcon {
 
 }  // namespace
 
-Result<std::unique_ptr<NativeTrayIcon>> make_xembed_icon(GtkBackend& backend,
-                                                         const TrayIconData& description) {
-    if (!xembed_tray_present()) {
-        return make_error("no XEmbed system tray on the display");
+Result<std::unique_ptr<XEmbedTrayIcon>> make_xembed_icon(GtkBackend& backend,
+                                                         const TrayIconData& description,
+                                                         bool offered) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) {
+        return make_error("no X11 display for an XEmbed tray");
     }
-    return std::unique_ptr<NativeTrayIcon>(std::make_unique<XEmbedIcon>(backend, description));
+    return std::unique_ptr<XEmbedTrayIcon>(
+        std::make_unique<XEmbedIcon>(backend, description, offered));
 }
 
 }  // namespace vemmel::gtk

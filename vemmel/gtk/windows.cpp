@@ -1,10 +1,13 @@
 // Window and web-view operations of the GTK backend.
 #include <cmath>
+#include <cstdio>
 
 #include "../core/boundary.h"
+#include "../core/profile_folders.h"
 #include "frame_extents.h"
 #include "gtk_backend.h"
 #include "local_scheme.h"
+#include "new_windows.h"
 #include "page_channel.h"
 #include "user_time.h"
 #include "vemmel/local_origin.h"
@@ -97,17 +100,28 @@ std::string first_address(const WindowUrl& url) {
     return std::string(local_origin) + "/" + std::string(path);
 }
 
+// The engine keeps its profile in the setup's folders when they are this
+// user's own to write; otherwise it keeps nothing, and says so once.
+GObjectPtr<WebKitWebsiteDataManager> website_data_manager(const WebViewSetup& setup) {
+    const auto kept = detail::prepare_profile_folders(setup.data_directory, setup.cache_directory);
+    if (!kept.ok()) {
+        const auto line = detail::unkept_profile_line(kept.error());
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        return adopt(webkit_website_data_manager_new_ephemeral());
+    }
+    return adopt(webkit_website_data_manager_new(
+        "base-data-directory", setup.data_directory.c_str(), "base-cache-directory",
+        setup.cache_directory.c_str(), nullptr));
+}
+
 }  // namespace
 
 WebKitWebContext* GtkBackend::web_context(const WebViewSetup& setup) {
     if (web_context_) {
         return web_context_.get();
     }
-    auto manager = adopt(webkit_website_data_manager_new(
-        "base-data-directory",
-        setup.data_directory.empty() ? nullptr : setup.data_directory.c_str(),
-        "base-cache-directory",
-        setup.cache_directory.empty() ? nullptr : setup.cache_directory.c_str(), nullptr));
+    auto manager = website_data_manager(setup);
     web_context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
     register_local_scheme(web_context_.get(), *this);
     if (setup.trusted_certificate) {
@@ -188,6 +202,7 @@ Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
     g_signal_connect(native->window, "window-state-event", G_CALLBACK(on_window_state),
                      native.get());
     g_signal_connect(native->web_view, "load-changed", G_CALLBACK(on_load_changed), native.get());
+    refuse_new_windows(*native);
 
     gtk_widget_show(GTK_WIDGET(native->web_view));
     gtk_widget_realize(GTK_WIDGET(native->window));
@@ -227,6 +242,13 @@ Status GtkBackend::show(WindowId window) {
 Status GtkBackend::hide(WindowId window) {
     return with_window(window, [&](NativeWindow& native) -> Status {
         gtk_widget_hide(GTK_WIDGET(native.window));
+        return success();
+    });
+}
+
+Status GtkBackend::minimize(WindowId window) {
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        gtk_window_iconify(native.window);
         return success();
     });
 }
@@ -422,6 +444,19 @@ Status GtkBackend::eval_script(WindowId window, std::string_view script) {
         webkit_web_view_evaluate_javascript(native.web_view, script.data(),
                                             static_cast<gssize>(script.size()), nullptr, nullptr,
                                             nullptr, nullptr, nullptr);
+        return success();
+    });
+}
+
+Status GtkBackend::eval_in_document(WindowId window, std::string_view document,
+                                    std::string_view script) {
+    return with_window(window, [&](NativeWindow& native) -> Status {
+        // The check runs in the web process, in whatever document is shown
+        // when the script arrives there.
+        const auto guarded = in_document(document, script);
+        webkit_web_view_evaluate_javascript(native.web_view, guarded.c_str(),
+                                            static_cast<gssize>(guarded.size()), channel_world_name,
+                                            nullptr, nullptr, nullptr, nullptr);
         return success();
     });
 }

@@ -2,6 +2,21 @@
 // It runs in the shell's isolated script world, where the page's own scripts
 // cannot reach it, so what it reports about its frame (address and origin)
 // is the engine's, not the page's.
+//
+// Each document gets a token of its own, sent with every message. The shell
+// calls back into a document with a script run in this world that first
+// compares the token, so a call meant for a document that is gone does
+// nothing in the one that replaced it.
+//
+// The engine's requests for new windows name no frame. So the relay tells
+// the shell, just before, that its frame is about to make one: a click on a
+// link, or a form's submission, aimed at another window, and window.open,
+// form.submit() and the click of a link in no document as the page-side
+// core reports them ("vemmel:open" on the document with {url, target} as
+// JSON, "vemmel:submit" on the form, "vemmel:link" on the document with
+// {href, target}). A
+// frame can speak for itself only, so whatever its page does here, it only
+// decides whose request its own is.
 (function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
@@ -9,8 +24,21 @@
   if (!channel) {
     return;
   }
+  var cells = new Uint32Array(4);
+  crypto.getRandomValues(cells);
+  var token = Array.prototype.map.call(cells, function (cell) {
+    return ('0000000' + cell.toString(16)).slice(-8);
+  }).join('');
+  self.vemmelDocument = token;
   var REQUEST = 'vemmel:ipc-request';
   var REPLY = 'vemmel:ipc-reply';
+
+  function post(message) {
+    message.href = String(location.href);
+    message.origin = String(self.origin);
+    message.document = token;
+    return channel.postMessage(message);
+  }
 
   document.addEventListener(REQUEST, function (event) {
     var text = event.detail;
@@ -25,14 +53,111 @@
     function answer(envelope) {
       document.dispatchEvent(new CustomEvent(REPLY, {detail: id + ':' + envelope}));
     }
-    channel.postMessage({
-      request: text.slice(colon + 1),
-      href: String(location.href),
-      origin: String(self.origin),
-    }).then(function (reply) {
+    post({request: text.slice(colon + 1)}).then(function (reply) {
       answer(typeof reply === 'string' ? reply : JSON.stringify({error: 'no answer from the shell'}));
     }, function (error) {
       answer(JSON.stringify({error: String(error && error.message ? error.message : error)}));
     });
+  }, true);
+
+  // --- new windows ---
+  // Read through the prototypes: a form's controls shadow its own properties.
+  var getAttribute = Element.prototype.getAttribute;
+  var formAction = Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, 'action').get;
+
+  function asciiLower(text) {
+    return text.replace(/[A-Z]+/g, function (letters) { return letters.toLowerCase(); });
+  }
+  // Target keywords compare in ASCII case only; any other name is a window
+  // that may not exist.
+  function namesAnotherWindow(target) {
+    return ['', '_self', '_parent', '_top'].indexOf(asciiLower(target)) < 0;
+  }
+  function baseTarget() {
+    var base = document.querySelector('base[target]');
+    return base ? getAttribute.call(base, 'target') : '';
+  }
+  function targetOf(element, attribute) {
+    var own = getAttribute.call(element, attribute);
+    return own !== null ? own : baseTarget();
+  }
+  function parsed(event) {
+    try {
+      return JSON.parse(event.detail);
+    } catch (error) {
+      return null;
+    }
+  }
+  function announce(address, form) {
+    post({intent: String(address), form: form}).catch(function () {});
+  }
+
+  // After the page's own listeners: a click it cancelled opens nothing.
+  window.addEventListener('click', function (event) {
+    if (event.defaultPrevented) {
+      return;
+    }
+    var path = event.composedPath();
+    for (var i = 0; i < path.length; i++) {
+      var node = path[i];
+      if (node instanceof HTMLAnchorElement || node instanceof HTMLAreaElement) {
+        if (getAttribute.call(node, 'href') !== null &&
+            namesAnotherWindow(targetOf(node, 'target'))) {
+          announce(node.href, false);
+        }
+        return;
+      }
+    }
+  });
+
+  function submitted(form, submitter) {
+    var chosen = submitter && getAttribute.call(submitter, 'formtarget') !== null;
+    if (!namesAnotherWindow(chosen ? getAttribute.call(submitter, 'formtarget')
+                                   : targetOf(form, 'target'))) {
+      return;
+    }
+    var action = submitter && getAttribute.call(submitter, 'formaction') !== null
+        ? submitter.formAction : formAction.call(form);
+    announce(action, true);
+  }
+  window.addEventListener('submit', function (event) {
+    if (!event.defaultPrevented && event.target instanceof HTMLFormElement) {
+      submitted(event.target, event.submitter || null);
+    }
+  });
+  window.addEventListener('vemmel:submit', function (event) {
+    if (event.target instanceof HTMLFormElement) {
+      submitted(event.target, null);
+    }
+  }, true);
+
+  document.addEventListener('vemmel:link', function (event) {
+    var link = parsed(event);
+    if (!link || typeof link.href !== 'string') {
+      return;
+    }
+    if (namesAnotherWindow(typeof link.target === 'string' ? link.target : baseTarget())) {
+      announce(link.href, false);
+    }
+  }, true);
+
+  document.addEventListener('vemmel:open', function (event) {
+    var call = parsed(event);
+    if (!call) {
+      return;
+    }
+    var url = typeof call.url === 'string' && call.url !== '' ? call.url : 'about:blank';
+    var target = typeof call.target === 'string' ? call.target : '';
+    // window.open's empty target is a new window.
+    if (target !== '' && !namesAnotherWindow(target)) {
+      return;
+    }
+    var address;
+    try {
+      address = new URL(url, document.baseURI).href;
+    } catch (error) {
+      return;
+    }
+    announce(address, false);
   }, true);
 })();

@@ -7,11 +7,11 @@
 //
 // transformCallback(fn, once) gives a function a number by which the shell
 // can call it later (event listeners, hot keys). The shell calls it by
-// evaluating, in the top document's main world, a script that dispatches a
-// "vemmel:callback" event whose detail is "<id>:<JSON text>" written as a
-// string literal; the payload is parsed here and never run. Numbers are
-// random, so a number from a sub-frame's core names nothing in the top
-// document and the shell's call there does nothing.
+// evaluating, in the relay's world of the top document, a script that
+// dispatches a "vemmel:callback" event whose detail is "<id>:<JSON text>"
+// written as a string literal; the payload is parsed here and never run. The
+// script runs only in the document that made the callback, so a sub-frame's
+// callbacks, and those of a document that is gone, are never called.
 (function () {
   'use strict';
   var REQUEST = 'vemmel:ipc-request';
@@ -129,6 +129,42 @@
       doc.dispatchEvent(new CustomEvent(REQUEST, {detail: id + ':' + text}));
     });
   }
+
+  // The engine's requests for new windows name no frame; this frame's relay
+  // tells the shell which frame makes them. Links and forms it sees itself;
+  // window.open and form.submit() raise no event, and the click of a link
+  // that is in no document does not reach it, so they announce themselves to
+  // it before they go on as ever.
+  var dispatch = EventTarget.prototype.dispatchEvent;
+  var nativeOpen = window.open;
+  var nativeSubmit = HTMLFormElement.prototype.submit;
+  var nativeClick = HTMLElement.prototype.click;
+  window.open = function open(url, target) {
+    try {
+      var call = {
+        url: url === undefined ? '' : String(url),
+        target: target === undefined ? '' : String(target),
+      };
+      dispatch.call(doc, new CustomEvent('vemmel:open', {detail: stringify(call)}));
+    } catch (error) {
+      // An argument that is no text fails below as it would anyway.
+    }
+    return nativeOpen.apply(window, arguments);
+  };
+  HTMLFormElement.prototype.submit = function submit() {
+    if (this instanceof HTMLFormElement) {
+      dispatch.call(this, new CustomEvent('vemmel:submit'));
+    }
+    return nativeSubmit.apply(this, arguments);
+  };
+  HTMLElement.prototype.click = function click() {
+    if ((this instanceof HTMLAnchorElement || this instanceof HTMLAreaElement) &&
+        !this.isConnected) {
+      var link = {href: String(this.href), target: this.getAttribute('target')};
+      dispatch.call(doc, new CustomEvent('vemmel:link', {detail: stringify(link)}));
+    }
+    return nativeClick.apply(this, arguments);
+  };
 
   Object.defineProperty(root, 'core', {
     value: Object.freeze({

@@ -84,7 +84,33 @@ void MemoryBackend::deliver_page_load(std::string_view label, std::string url,
                                       PageLoadInfo::Phase phase) {
     const auto id = id_of(label);
     windows_.at(id).url = url;
+    if (phase == PageLoadInfo::Phase::Started) {
+        windows_.at(id).document = new_document();
+    }
     events()->on_page_load(id, PageLoadInfo{std::move(url), phase});
+}
+
+PageSender MemoryBackend::sender(WindowId window, std::optional<Frame> frame) const {
+    const auto& state = windows_.at(window);
+    PageSender sender{state.url, std::nullopt, std::nullopt, state.document};
+    if (frame) {
+        sender.document =
+            frame->document.empty() ? "frame at " + frame->address : std::move(frame->document);
+        sender.frame_address = std::move(frame->address);
+        sender.frame_origin = std::move(frame->origin);
+    }
+    return sender;
+}
+
+void MemoryBackend::announce_new_window(std::string_view label, std::string address, bool form,
+                                        std::optional<Frame> frame) {
+    const auto id = id_of(label);
+    events()->on_new_window_intent(
+        id, NewWindowIntent{std::move(address), form, sender(id, std::move(frame))});
+}
+
+void MemoryBackend::request_new_window(std::string_view label, std::string address, bool form) {
+    events()->on_new_window_request(id_of(label), NewWindowRequest{std::move(address), form});
 }
 
 std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view label,
@@ -94,13 +120,7 @@ std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view labe
         return make_error("the shell is not running");
     }
     const auto id = id_of(label);
-    IncomingPageMessage message;
-    message.request = std::move(request);
-    message.page_address = windows_.at(id).url;
-    if (frame) {
-        message.frame_address = std::move(frame->address);
-        message.frame_origin = std::move(frame->origin);
-    }
+    IncomingPageMessage message{std::move(request), sender(id, std::move(frame))};
     auto answer = std::make_shared<std::optional<PageAnswer>>();
     events()->on_page_message(id, std::move(message),
                               [answer](PageAnswer reply) { *answer = std::move(reply); });
@@ -167,6 +187,10 @@ bool MemoryBackend::is_loop_thread() const {
     return loop_thread_ == std::this_thread::get_id();
 }
 
+std::string MemoryBackend::new_document() {
+    return "document-" + std::to_string(next_document_++);
+}
+
 Result<WindowId> MemoryBackend::create_window(const WindowDefinition& definition,
                                               const WebViewSetup& setup) {
     VEMMEL_TRY(record("create_window", definition.label));
@@ -180,6 +204,7 @@ Result<WindowId> MemoryBackend::create_window(const WindowDefinition& definition
     window.fullscreen = definition.fullscreen;
     window.title = definition.title;
     window.url = definition.url.to_string();
+    window.document = new_document();
     window.position = window_position_on_create;
     window.inner_size = Size{static_cast<std::int32_t>(definition.width),
                              static_cast<std::int32_t>(definition.height)};
@@ -219,8 +244,17 @@ Status MemoryBackend::hide(WindowId window) {
     return success();
 }
 
+Status MemoryBackend::minimize(WindowId window) {
+    VEMMEL_MEMORY_WINDOW("minimize");
+    state.minimized = true;
+    state.focused = false;
+    return success();
+}
+
 Status MemoryBackend::set_focus(WindowId window) {
     VEMMEL_MEMORY_WINDOW("set_focus");
+    // As a window manager does, focusing restores an iconified window.
+    state.minimized = false;
     state.focused = true;
     return success();
 }
@@ -314,6 +348,16 @@ Result<Monitor> MemoryBackend::current_monitor(WindowId window) {
 
 Status MemoryBackend::eval_script(WindowId window, std::string_view script) {
     VEMMEL_MEMORY_WINDOW("eval_script");
+    state.evaluated_scripts.emplace_back(script);
+    return success();
+}
+
+Status MemoryBackend::eval_in_document(WindowId window, std::string_view document,
+                                       std::string_view script) {
+    VEMMEL_MEMORY_WINDOW("eval_in_document");
+    if (document != state.document) {
+        return make_error("the page's document is gone");
+    }
     state.evaluated_scripts.emplace_back(script);
     return success();
 }
@@ -428,12 +472,19 @@ bool MemoryBackend::run_message_dialog(const MessageBoxRequest& request) {
     return answer;
 }
 
-void MemoryBackend::show_message_dialog(const MessageBoxRequest& request,
+void MemoryBackend::show_message_dialog(std::optional<WindowId> parent,
+                                        const MessageBoxRequest& request,
                                         std::function<void(bool)> on_answer) {
     bool answer = false;
     {
         const std::lock_guard lock(mutex_);
-        operations_.push_back("show_message_dialog " + request.title);
+        std::string line = "show_message_dialog " + request.title;
+        if (parent) {
+            const auto found = windows_.find(*parent);
+            line += " over " + (found != windows_.end() ? found->second.definition.label
+                                                        : std::to_string(*parent));
+        }
+        operations_.push_back(std::move(line));
         shown_dialogs_.push_back(request);
         if (keep_dialogs_open_) {
             open_dialogs_.push_back(std::move(on_answer));
@@ -563,6 +614,17 @@ Status MemoryBackend::create_tray_icon(const TrayIconData& description) {
     const std::lock_guard lock(mutex_);
     tray_icons_.push_back(description);
     return success();
+}
+
+Result<bool> MemoryBackend::is_tray_icon_shown(std::string_view id) {
+    VEMMEL_TRY(record("is_tray_icon_shown", id));
+    const std::lock_guard lock(mutex_);
+    const bool built = std::any_of(tray_icons_.begin(), tray_icons_.end(),
+                                   [&](const TrayIconData& icon) { return icon.id == id; });
+    if (!built) {
+        return make_error("no tray icon " + std::string(id));
+    }
+    return tray_shows_icons;
 }
 
 void MemoryBackend::set_menu_item_checked(MenuId menu, std::string_view item, bool checked) {

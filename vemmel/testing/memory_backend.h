@@ -28,6 +28,9 @@ struct MemoryWindow {
     bool fullscreen = false;
     std::string title;
     std::string url;
+    // The token of the document shown now; every started load makes a new
+    // document with a token of its own.
+    std::string document;
     Position position;
     Size inner_size;
     Size frame{16, 39};  // frame and title bar around the inner size
@@ -85,10 +88,12 @@ class MemoryBackend : public Backend {
     Result<LocalResponse> request_local_page(std::string_view address);
 
     // --- page commands -------------------------------------------------------
-    // A frame inside the window's page that sends a command itself.
+    // A frame inside the window's page that sends a command itself, from a
+    // document of its own unless it names one.
     struct Frame {
         std::string address;
         std::string origin;
+        std::string document{};
     };
     // Sends a request text from the window's page (its current `url`) as
     // the page's bridge would, and answers what the shell replied by the
@@ -100,6 +105,12 @@ class MemoryBackend : public Backend {
     std::optional<PageAnswer> invoke(std::string_view label, std::string_view command,
                                      const nlohmann::json& args = nlohmann::json::object(),
                                      std::optional<Frame> frame = std::nullopt);
+    // A frame (the page itself when none is named) says, as the shell's
+    // bridge would, that it is about to ask for a new window.
+    void announce_new_window(std::string_view label, std::string address, bool form = false,
+                             std::optional<Frame> frame = std::nullopt);
+    // The web engine asks for a new window, which this platform never opens.
+    void request_new_window(std::string_view label, std::string address, bool form = false);
     // --- end page commands ---------------------------------------------------
 
     Status initialize() override;
@@ -113,6 +124,7 @@ class MemoryBackend : public Backend {
     Status destroy_window(WindowId window) override;
     Status show(WindowId window) override;
     Status hide(WindowId window) override;
+    Status minimize(WindowId window) override;
     Status set_focus(WindowId window) override;
     Result<bool> is_visible(WindowId window) override;
     Result<bool> is_maximizable(WindowId window) override;
@@ -131,14 +143,20 @@ class MemoryBackend : public Backend {
     Status set_outer_position(WindowId window, Position position) override;
     Result<Monitor> current_monitor(WindowId window) override;
     Status eval_script(WindowId window, std::string_view script) override;
+    // Records the script with the others, or answers an error when the
+    // window shows another document now.
+    Status eval_in_document(WindowId window, std::string_view document,
+                            std::string_view script) override;
     Result<std::string> url(WindowId window) override;
 
     // Dialogs take their answers from this list in order; when it is empty a
     // dialog counts as closed without a choice.
     void answer_dialogs(std::vector<bool> answers);
     std::vector<MessageBoxRequest> shown_dialogs() const;
+    // A dialog with a parent is recorded as "show_message_dialog TITLE over
+    // LABEL".
     bool run_message_dialog(const MessageBoxRequest& request) override;
-    void show_message_dialog(const MessageBoxRequest& request,
+    void show_message_dialog(std::optional<WindowId> parent, const MessageBoxRequest& request,
                              std::function<void(bool)> on_answer) override;
 
     // --- tray, menus, processes, native web view, background work ---
@@ -146,6 +164,8 @@ class MemoryBackend : public Backend {
     std::vector<MenuItemData> created_menu_items() const;
     std::vector<MenuData> created_menus() const;
     std::vector<TrayIconData> tray_icons() const;
+    // Whether the desktop's tray shows the icons that were built.
+    bool tray_shows_icons = true;
     // The user chooses an item of the last tray icon's menu; the id need not
     // be one of its items.
     void deliver_menu_choice(std::string_view item);
@@ -159,6 +179,7 @@ class MemoryBackend : public Backend {
     Status create_menu_item(const MenuItemData& item) override;
     Status create_menu(const MenuData& menu) override;
     Status create_tray_icon(const TrayIconData& description) override;
+    Result<bool> is_tray_icon_shown(std::string_view id) override;
     void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
     Result<ChildProcess> start_process(std::string_view program,
                                        const std::vector<std::string>& arguments) override;
@@ -222,6 +243,8 @@ class MemoryBackend : public Backend {
     std::vector<std::chrono::nanoseconds> sleeps() const;
 
   protected:
+    // The window's page, or the frame in it, as the sender of a message.
+    PageSender sender(WindowId window, std::optional<Frame> frame) const;
     // Records the operation; answers the injected error if it should fail.
     Status record(std::string_view operation, std::string_view subject);
     Result<MemoryWindow*> find(WindowId window, std::string_view operation);
@@ -239,6 +262,8 @@ class MemoryBackend : public Backend {
     std::deque<bool> dialog_answers_;
     std::vector<MessageBoxRequest> shown_dialogs_;
     WindowId next_id_ = 1;
+    std::uint64_t next_document_ = 1;
+    std::string new_document();
 
     // --- tray, menus, processes, native web view, background work ---
     std::vector<MenuItemData> created_menu_items_;

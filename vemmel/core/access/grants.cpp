@@ -3,6 +3,21 @@
 #include <algorithm>
 
 namespace vemmel {
+namespace {
+
+// A page sends its commands from one address, so the thread keeps the last
+// address it parsed for the next check.
+const Result<Url>& parsed_address(std::string_view address) {
+    thread_local std::string last_address;
+    thread_local Result<Url> last_url = make_error("no address parsed yet");
+    if (last_address != address || last_address.empty()) {
+        last_url = Url::parse(address);
+        last_address.assign(address);
+    }
+    return last_url;
+}
+
+}  // namespace
 
 std::optional<std::vector<CommandGrant>> resolve_access(const GrantTable& table,
                                                         std::string_view command,
@@ -13,17 +28,17 @@ std::optional<std::vector<CommandGrant>> resolve_access(const GrantTable& table,
     if (found == table.allowed.end()) {
         return std::nullopt;
     }
-    // A remote address is parsed once, and only if a remote grant is tried.
-    std::optional<Result<Url>> remote_url;
+    // A remote address is parsed only if a remote grant is tried.
+    const Result<Url>* remote_url = nullptr;
     auto origin_matches = [&](const GrantOrigin& grant) {
         if (grant.kind == GrantOrigin::Kind::Local) {
             return origin.is_local();
         }
-        if (origin.is_local() || !grant.pattern) {
+        if (!origin.is_remote() || !grant.pattern) {
             return false;
         }
-        if (!remote_url) {
-            remote_url.emplace(Url::parse(origin.address));
+        if (remote_url == nullptr) {
+            remote_url = &parsed_address(origin.address);
         }
         return remote_url->ok() && grant.pattern->matches(remote_url->value());
     };
@@ -36,6 +51,7 @@ std::optional<std::vector<CommandGrant>> resolve_access(const GrantTable& table,
     };
 
     std::vector<CommandGrant> passed;
+    passed.reserve(found->second.size());
     for (const auto& grant : found->second) {
         if (origin_matches(grant.origin) && labels_match(grant)) {
             passed.push_back(grant);

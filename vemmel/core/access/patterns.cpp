@@ -2,6 +2,8 @@
 #include "../ascii.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <vector>
 
@@ -95,6 +97,9 @@ struct GlobPattern::Compiled {
     };
     std::string text;
     std::vector<Token> tokens;
+    // Nothing but literals: the common label pattern, matched without
+    // decoding the whole label first.
+    bool literal_only = true;
 };
 
 Result<GlobPattern> GlobPattern::compile(std::string_view text) {
@@ -156,6 +161,7 @@ Result<GlobPattern> GlobPattern::compile(std::string_view text) {
         } else {
             token.literal = point;
         }
+        compiled->literal_only = compiled->literal_only && token.kind == Kind::Literal;
         compiled->tokens.push_back(std::move(token));
     }
     return GlobPattern(std::move(compiled));
@@ -167,6 +173,20 @@ const std::string& GlobPattern::text() const {
 
 bool GlobPattern::matches(std::string_view label) const {
     using Kind = Compiled::Kind;
+    if (compiled_->literal_only) {
+        std::size_t pos = 0;
+        for (const auto& token : compiled_->tokens) {
+            if (pos == label.size()) {
+                return false;
+            }
+            const auto [point, length] = next_code_point(label, pos);
+            if (point != token.literal) {
+                return false;
+            }
+            pos += length;
+        }
+        return pos == label.size();
+    }
     const auto points = code_points(label);
     return wildcard_match(
         compiled_->tokens, points,
@@ -217,6 +237,15 @@ bool component_matches(const ComponentPattern& pattern, std::string_view value) 
     return wildcard_match(
         pattern, value, [](int unit, char c) { return unit == static_cast<unsigned char>(c); },
         [](int unit) { return unit < 0; });
+}
+
+// The port as the pattern sees it, written into `digits`; empty for none.
+std::string_view port_text(std::optional<std::uint16_t> port, std::array<char, 8>& digits) {
+    if (!port) {
+        return {};
+    }
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), *port).ptr;
+    return {digits.data(), static_cast<std::size_t>(end - digits.data())};
 }
 
 }  // namespace
@@ -333,10 +362,11 @@ const std::string& UrlPattern::text() const {
 
 bool UrlPattern::matches(const Url& url) const {
     const auto& c = *compiled_;
+    std::array<char, 8> port_digits{};
     return component_matches(c.protocol, url.scheme) &&
            component_matches(c.username, url.username) &&
            component_matches(c.password, url.password) && component_matches(c.hostname, url.host) &&
-           component_matches(c.port, url.port ? std::to_string(*url.port) : std::string()) &&
+           component_matches(c.port, port_text(url.port, port_digits)) &&
            component_matches(c.pathname, url.path) &&
            component_matches(c.search, url.query.value_or("")) &&
            component_matches(c.hash, url.fragment.value_or(""));

@@ -32,6 +32,12 @@ BuiltinPlugins::BuiltinPlugins(AppState& state) : events_(std::make_shared<Event
 
 BuiltinPlugins::~BuiltinPlugins() = default;
 
+void BuiltinPlugins::page_gone(WindowId window) const {
+    for (const auto& plugin : plugins_) {
+        plugin->on_page_gone(window);
+    }
+}
+
 std::shared_ptr<Plugin> BuiltinPlugins::find(std::string_view name) const {
     const auto found = std::find_if(plugins_.begin(), plugins_.end(),
                                     [&](const auto& plugin) { return plugin->name() == name; });

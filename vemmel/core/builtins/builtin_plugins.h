@@ -34,6 +34,8 @@ class BuiltinPlugins {
     std::shared_ptr<Plugin> find(std::string_view name) const;
 
     EventPlugin& events() const { return *events_; }
+    // Hands the end of the window's top document to each built-in plug-in.
+    void page_gone(WindowId window) const;
 
   private:
     std::shared_ptr<EventPlugin> events_;

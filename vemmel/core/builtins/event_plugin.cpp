@@ -4,7 +4,7 @@
 
 #include "../app_state.h"
 #include "../ipc/arguments.h"
-#include "command_answer.h"
+#include "../ipc/command_table.h"
 
 namespace vemmel::detail {
 namespace {
@@ -62,23 +62,28 @@ bool is_valid_event_name(std::string_view name) {
     });
 }
 
-bool EventPlugin::handle_command(std::string_view command, PageCommandCall& call) {
-    if (command == "listen") {
-        answer_call(call, listen(call));
-    } else if (command == "unlisten") {
-        answer_call(call, unlisten(call));
-    } else if (command == "emit") {
-        answer_call(call, emit_command(command, call, false));
-    } else if (command == "emit_to") {
-        answer_call(call, emit_command(command, call, true));
-    } else {
-        return false;
-    }
-    return true;
+std::span<const PluginCommand<EventPlugin>> EventPlugin::commands() {
+    static constexpr PluginCommand<EventPlugin> table[] = {
+        {"emit", answered<&EventPlugin::emit_to_all>},
+        {"emit_to", answered<&EventPlugin::emit_to_target>},
+        {"listen", answered<&EventPlugin::listen>},
+        {"unlisten", answered<&EventPlugin::unlisten>},
+    };
+    return table;
 }
 
-Result<nlohmann::json> EventPlugin::listen(const PageCommandCall& call) {
-    const ArgumentReader arguments("listen", call);
+Result<nlohmann::json> EventPlugin::emit_to_all(std::string_view command,
+                                                const PageCommandCall& call) {
+    return emit_command(command, call, false);
+}
+
+Result<nlohmann::json> EventPlugin::emit_to_target(std::string_view command,
+                                                   const PageCommandCall& call) {
+    return emit_command(command, call, true);
+}
+
+Result<nlohmann::json> EventPlugin::listen(std::string_view command, const PageCommandCall& call) {
+    const ArgumentReader arguments(command, call);
     auto event = read_event_name(arguments);
     if (!event.ok()) {
         return event.error();
@@ -97,13 +102,14 @@ Result<nlohmann::json> EventPlugin::listen(const PageCommandCall& call) {
     }
     const std::lock_guard lock(mutex_);
     const auto id = next_id_++;
-    listeners_.push_back(
-        Listener{id, std::move(event).value(), std::move(target).value(), window->id(), *handler});
+    listeners_.push_back(Listener{id, std::move(event).value(), std::move(target).value(),
+                                  window->id(), PageCallback{call.page().document, *handler}});
     return nlohmann::json(id);
 }
 
-Result<nlohmann::json> EventPlugin::unlisten(const PageCommandCall& call) {
-    const ArgumentReader arguments("unlisten", call);
+Result<nlohmann::json> EventPlugin::unlisten(std::string_view command,
+                                             const PageCommandCall& call) {
+    const ArgumentReader arguments(command, call);
     auto event = read_event_name(arguments);
     if (!event.ok()) {
         return event.error();
@@ -169,7 +175,7 @@ void EventPlugin::emit(std::string_view event, const nlohmann::json& payload,
     }
 }
 
-void EventPlugin::forget_window(WindowId window) {
+void EventPlugin::on_page_gone(std::uint64_t window) {
     const std::lock_guard lock(mutex_);
     std::erase_if(listeners_, [&](const Listener& listener) { return listener.window == window; });
 }

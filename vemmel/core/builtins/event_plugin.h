@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../backend.h"
+#include "../ipc/command_table.h"
 #include "vemmel/page_callback.h"
 #include "vemmel/plugin.h"
 
@@ -22,18 +23,18 @@ class AppState;
 // (a window label) or none; an event emitted to everyone reaches every
 // listener, one emitted to a window reaches the listeners without a target
 // and those whose target is that window.
-class EventPlugin : public Plugin {
+class EventPlugin : public TablePlugin<EventPlugin> {
   public:
     explicit EventPlugin(AppState& state) : state_(state) {}
 
     std::string_view name() const override { return "event"; }
-    bool handle_command(std::string_view command, PageCommandCall& call) override;
+    static std::span<const PluginCommand<EventPlugin>> commands();
 
     // Emits from the shell; `target` nothing means every listener.
     void emit(std::string_view event, const nlohmann::json& payload,
               const std::optional<std::string>& target);
-    // A window's page is replaced: its callbacks are gone.
-    void forget_window(WindowId window);
+    // A window's page is replaced or closed: its listeners are gone.
+    void on_page_gone(std::uint64_t window) override;
 
     std::size_t listener_count() const;
 
@@ -43,11 +44,13 @@ class EventPlugin : public Plugin {
         std::string event;
         std::optional<std::string> target;
         WindowId window;
-        CallbackId handler;
+        PageCallback handler;
     };
 
-    Result<nlohmann::json> listen(const PageCommandCall& call);
-    Result<nlohmann::json> unlisten(const PageCommandCall& call);
+    Result<nlohmann::json> listen(std::string_view command, const PageCommandCall& call);
+    Result<nlohmann::json> unlisten(std::string_view command, const PageCommandCall& call);
+    Result<nlohmann::json> emit_to_all(std::string_view command, const PageCommandCall& call);
+    Result<nlohmann::json> emit_to_target(std::string_view command, const PageCommandCall& call);
     Result<nlohmann::json> emit_command(std::string_view command, const PageCommandCall& call,
                                         bool with_target);
 

@@ -5,9 +5,9 @@
 
 #include "../app_state.h"
 #include "../ipc/arguments.h"
+#include "../ipc/command_table.h"
 #include "../plugins/path_commands.h"
 #include "builtin_plugins.h"
-#include "command_answer.h"
 
 namespace vemmel::detail {
 namespace {
@@ -39,78 +39,91 @@ std::string working_directory() {
     return error ? std::string("/") : current.string();
 }
 
-class PathPlugin : public Plugin {
+class PathPlugin;
+
+Result<Json> normalize(PathPlugin&, std::string_view command, const PageCommandCall& call) {
+    return with_path(command, call, [](auto& p) { return paths::normalize(p); });
+}
+
+Result<Json> dirname(PathPlugin&, std::string_view command, const PageCommandCall& call) {
+    return with_path(command, call, [](auto& p) { return paths::dirname(p); });
+}
+
+Result<Json> extname(PathPlugin&, std::string_view command, const PageCommandCall& call) {
+    return with_path(command, call, [](auto& p) { return paths::extname(p); });
+}
+
+Result<Json> is_absolute(PathPlugin&, std::string_view command, const PageCommandCall& call) {
+    return with_path(command, call, [](auto& p) { return paths::is_absolute(p); });
+}
+
+Result<Json> join(PathPlugin&, std::string_view command, const PageCommandCall& call) {
+    return with_paths(command, call, [](auto& p) { return paths::join(p); });
+}
+
+Result<Json> resolve(PathPlugin&, std::string_view command, const PageCommandCall& call) {
+    return with_paths(command, call,
+                      [](auto& p) { return paths::resolve(p, working_directory()); });
+}
+
+Result<Json> basename(PathPlugin&, std::string_view command, const PageCommandCall& call) {
+    const ArgumentReader arguments(command, call);
+    auto path = arguments.string("path");
+    if (!path.ok()) {
+        return path.error();
+    }
+    auto extension = arguments.optional_string("ext");
+    if (!extension.ok()) {
+        return extension.error();
+    }
+    return Json(paths::basename(*path, extension->value_or("")));
+}
+
+Result<Json> resolve_directory(PathPlugin& plugin, std::string_view command,
+                               const PageCommandCall& call);
+
+class PathPlugin : public TablePlugin<PathPlugin> {
   public:
     explicit PathPlugin(AppState& state) : state_(state) {}
 
     std::string_view name() const override { return "path"; }
+    const AppState& state() const { return state_; }
 
-    bool handle_command(std::string_view command, PageCommandCall& call) override {
-        if (command == "normalize") {
-            answer_call(call,
-                        with_path(command, call, [](auto& p) { return paths::normalize(p); }));
-        } else if (command == "dirname") {
-            answer_call(call, with_path(command, call, [](auto& p) { return paths::dirname(p); }));
-        } else if (command == "extname") {
-            answer_call(call, with_path(command, call, [](auto& p) { return paths::extname(p); }));
-        } else if (command == "is_absolute") {
-            answer_call(call,
-                        with_path(command, call, [](auto& p) { return paths::is_absolute(p); }));
-        } else if (command == "basename") {
-            answer_call(call, basename(call));
-        } else if (command == "join") {
-            answer_call(call, with_paths(command, call, [](auto& p) { return paths::join(p); }));
-        } else if (command == "resolve") {
-            answer_call(call, with_paths(command, call, [](auto& p) {
-                            return paths::resolve(p, working_directory());
-                        }));
-        } else if (command == "resolve_directory") {
-            answer_call(call, resolve_directory(call));
-        } else {
-            return false;
-        }
-        return true;
+    static std::span<const PluginCommand<PathPlugin>> commands() {
+        static constexpr PluginCommand<PathPlugin> table[] = {
+            {"basename", answered<basename>}, {"dirname", answered<dirname>},
+            {"extname", answered<extname>},   {"is_absolute", answered<is_absolute>},
+            {"join", answered<join>},         {"normalize", answered<normalize>},
+            {"resolve", answered<resolve>},   {"resolve_directory", answered<resolve_directory>},
+        };
+        return table;
     }
 
   private:
-    static Result<Json> basename(const PageCommandCall& call) {
-        const ArgumentReader arguments("basename", call);
-        auto path = arguments.string("path");
-        if (!path.ok()) {
-            return path.error();
-        }
-        auto extension = arguments.optional_string("ext");
-        if (!extension.ok()) {
-            return extension.error();
-        }
-        return Json(paths::basename(*path, extension->value_or("")));
-    }
-
-    Result<Json> resolve_directory(const PageCommandCall& call) const {
-        const ArgumentReader arguments("resolve_directory", call);
-        auto directory = arguments.u32("directory");
-        if (!directory.ok()) {
-            return directory.error();
-        }
-        auto path = arguments.optional_string("path");
-        if (!path.ok()) {
-            return path.error();
-        }
-        if (*directory > 1000) {
-            return make_error("unknown path: no folder has the number " +
-                              std::to_string(*directory));
-        }
-        const auto env = paths::current_environment(state_.context().config.identifier);
-        auto folder =
-            paths::resolve_directory(static_cast<int>(*directory), path->value_or(""), env);
-        if (!folder.ok()) {
-            return folder.error();
-        }
-        return Json(*folder);
-    }
-
     AppState& state_;
 };
+
+Result<Json> resolve_directory(PathPlugin& plugin, std::string_view command,
+                               const PageCommandCall& call) {
+    const ArgumentReader arguments(command, call);
+    auto directory = arguments.u32("directory");
+    if (!directory.ok()) {
+        return directory.error();
+    }
+    auto path = arguments.optional_string("path");
+    if (!path.ok()) {
+        return path.error();
+    }
+    if (*directory > 1000) {
+        return make_error("unknown path: no folder has the number " + std::to_string(*directory));
+    }
+    const auto env = paths::current_environment(plugin.state().context().config.identifier);
+    auto folder = paths::resolve_directory(static_cast<int>(*directory), path->value_or(""), env);
+    if (!folder.ok()) {
+        return folder.error();
+    }
+    return Json(*folder);
+}
 
 }  // namespace
 

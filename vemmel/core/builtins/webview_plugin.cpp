@@ -1,8 +1,8 @@
 // The built-in plug-in "webview": where the web view sits in its window and
 // the web engine's inspector.
 #include "../app_state.h"
+#include "../ipc/command_table.h"
 #include "builtin_plugins.h"
-#include "command_answer.h"
 #include "json_shapes.h"
 #include "target_window.h"
 
@@ -11,47 +11,44 @@ namespace {
 
 using Json = nlohmann::json;
 
-class WebviewPlugin : public Plugin {
+Result<Json> webview_position(Backend& backend, const WebWindow& window, const PageCommandCall&) {
+    auto position = backend.webview_position(window.id());
+    if (!position.ok()) {
+        return position.error();
+    }
+    return position_json(*position);
+}
+
+Result<Json> webview_size(Backend& backend, const WebWindow& window, const PageCommandCall&) {
+    auto size = backend.webview_size(window.id());
+    if (!size.ok()) {
+        return size.error();
+    }
+    return size_json(*size);
+}
+
+Result<Json> toggle_devtools(Backend& backend, const WebWindow& window, const PageCommandCall&) {
+    VEMMEL_TRY(backend.toggle_devtools(window.id()));
+    return Json(nullptr);
+}
+
+class WebviewPlugin : public TablePlugin<WebviewPlugin> {
   public:
     explicit WebviewPlugin(AppState& state) : state_(state) {}
 
     std::string_view name() const override { return "webview"; }
+    AppState& state() { return state_; }
 
-    bool handle_command(std::string_view command, PageCommandCall& call) override {
-        if (command != "webview_position" && command != "webview_size" &&
-            command != "internal_toggle_devtools") {
-            return false;
-        }
-        auto window = target_window(state_, command, call);
-        if (!window.ok()) {
-            answer_call(call, window.error());
-            return true;
-        }
-        answer_call(call, run(command, window->id()));
-        return true;
+    static std::span<const PluginCommand<WebviewPlugin>> commands() {
+        static constexpr PluginCommand<WebviewPlugin> table[] = {
+            {"internal_toggle_devtools", on_target_window<toggle_devtools>},
+            {"webview_position", on_target_window<webview_position>},
+            {"webview_size", on_target_window<webview_size>},
+        };
+        return table;
     }
 
   private:
-    Result<Json> run(std::string_view command, WindowId window) {
-        auto& backend = state_.backend();
-        if (command == "webview_position") {
-            auto position = backend.webview_position(window);
-            if (!position.ok()) {
-                return position.error();
-            }
-            return position_json(*position);
-        }
-        if (command == "webview_size") {
-            auto size = backend.webview_size(window);
-            if (!size.ok()) {
-                return size.error();
-            }
-            return size_json(*size);
-        }
-        VEMMEL_TRY(backend.toggle_devtools(window));
-        return Json(nullptr);
-    }
-
     AppState& state_;
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "../builtins/command_answer.h"
 #include "../ipc/arguments.h"
+#include "../ipc/command_table.h"
 #include "vemmel/page_callback.h"
 
 namespace vemmel::detail {
@@ -143,7 +143,18 @@ Result<std::vector<PageKey>> read_keys(std::string_view command, std::string_vie
 
 }  // namespace
 
-bool GlobalShortcutPlugin::handle_command(std::string_view command, PageCommandCall& call) {
+std::span<const detail::PluginCommand<GlobalShortcutPlugin>> GlobalShortcutPlugin::commands() {
+    static constexpr detail::PluginCommand<GlobalShortcutPlugin> table[] = {
+        {"is_registered", detail::answers_itself<&GlobalShortcutPlugin::run>},
+        {"register", detail::answers_itself<&GlobalShortcutPlugin::run>},
+        {"register_all", detail::answers_itself<&GlobalShortcutPlugin::run>},
+        {"unregister", detail::answers_itself<&GlobalShortcutPlugin::run>},
+        {"unregister_all", detail::answers_itself<&GlobalShortcutPlugin::run>},
+    };
+    return table;
+}
+
+void GlobalShortcutPlugin::run(std::string_view command, PageCommandCall& call) {
     if (command == "register" || command == "register_all") {
         answer_call(call, register_from_page(command, call));
     } else if (command == "unregister") {
@@ -161,10 +172,7 @@ bool GlobalShortcutPlugin::handle_command(std::string_view command, PageCommandC
             }
             call.reply().answer(all);
         }
-    } else {
-        return false;
     }
-    return true;
 }
 
 Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view command,
@@ -194,7 +202,7 @@ Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view
         const std::lock_guard page_lock(dispatch_->page_mutex);
         for (const auto& key : *keys) {
             dispatch_->page_handlers[key.key.to_string()] =
-                PageHandler{key.text, window->id(), *callback};
+                PageHandler{key.text, window->id(), PageCallback{call.page().document, *callback}};
         }
     }
     if (auto status = register_keys(grab); !status.ok()) {
@@ -224,20 +232,31 @@ Result<nlohmann::json> GlobalShortcutPlugin::unregister_from_page(std::string_vi
     return nlohmann::json(nullptr);
 }
 
-// Releases the keys that pages registered; the plug-in's own keys stay.
-Result<nlohmann::json> GlobalShortcutPlugin::unregister_all_from_page() {
-    std::vector<HotKey> release;
-    {
-        const std::lock_guard page_lock(dispatch_->page_mutex);
-        for (const auto& [text, handler] : dispatch_->page_handlers) {
-            (void)handler;
-            if (auto key = HotKey::parse(text); key.ok()) {
-                release.push_back(std::move(key).value());
-            }
+std::vector<HotKey> GlobalShortcutPlugin::page_keys(std::optional<WindowId> window) const {
+    std::vector<HotKey> keys;
+    const std::lock_guard page_lock(dispatch_->page_mutex);
+    for (const auto& [text, handler] : dispatch_->page_handlers) {
+        if (window && handler.window != *window) {
+            continue;
+        }
+        if (auto key = HotKey::parse(text); key.ok()) {
+            keys.push_back(std::move(key).value());
         }
     }
-    VEMMEL_TRY(unregister_keys(release));
+    return keys;
+}
+
+// Releases the keys that pages registered; the plug-in's own keys stay.
+Result<nlohmann::json> GlobalShortcutPlugin::unregister_all_from_page() {
+    VEMMEL_TRY(unregister_keys(page_keys(std::nullopt)));
     return nlohmann::json(nullptr);
+}
+
+void GlobalShortcutPlugin::on_page_gone(std::uint64_t window) {
+    // A key the desktop no longer lets us hold is released all the same.
+    for (const auto& key : page_keys(window)) {
+        (void)unregister_keys({key});
+    }
 }
 
 }  // namespace vemmel::detail

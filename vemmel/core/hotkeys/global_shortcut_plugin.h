@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,14 +11,16 @@
 #include <nlohmann/json.hpp>
 
 #include "../app_state.h"
+#include "../ipc/command_table.h"
 #include "vemmel/global_shortcut.h"
+#include "vemmel/page_callback.h"
 
 namespace vemmel::detail {
 
 // The plug-in "global-shortcut": system-wide keys whose presses and releases
 // go to one handler. Keys are grabbed through the backend; the set-up grabs
 // the keys it was built with.
-class GlobalShortcutPlugin : public Plugin {
+class GlobalShortcutPlugin : public TablePlugin<GlobalShortcutPlugin> {
   public:
     GlobalShortcutPlugin(std::vector<HotKey> keys, HotKeyHandler handler);
 
@@ -32,14 +35,18 @@ class GlobalShortcutPlugin : public Plugin {
     // Page commands: register, register_all, unregister, unregister_all and
     // is_registered. Keys a page registers go, besides the plug-in's own
     // handler, to the page's callback as {shortcut, id, state}.
-    bool handle_command(std::string_view command, PageCommandCall& call) override;
+    static std::span<const PluginCommand<GlobalShortcutPlugin>> commands();
+    // A key belongs to the document that registered it: it is released when
+    // that document goes, so no later page of the window hears it.
+    void on_page_gone(std::uint64_t window) override;
 
   private:
+    void run(std::string_view command, PageCommandCall& call);
     // The page callback of a key that a page registered.
     struct PageHandler {
         std::string shortcut;  // as the page wrote it
         WindowId window = 0;
-        std::uint32_t callback = 0;
+        PageCallback callback;
     };
     // What the backend's key callbacks reach; they hold it weakly so that a
     // dropped plug-in receives nothing.
@@ -56,6 +63,8 @@ class GlobalShortcutPlugin : public Plugin {
     Result<nlohmann::json> unregister_from_page(std::string_view command,
                                                 const PageCommandCall& call);
     Result<nlohmann::json> unregister_all_from_page();
+    // The keys that pages of the window registered, or of every window.
+    std::vector<HotKey> page_keys(std::optional<WindowId> window) const;
 
     Backend* backend() const;
 

@@ -16,13 +16,18 @@ std::string page_callback_script(CallbackId callback, const nlohmann::json& payl
     return "document.dispatchEvent(new CustomEvent(\"vemmel:callback\",{detail:" + literal + "}));";
 }
 
-Status emit_to_page(const WebWindow& window, CallbackId callback, const nlohmann::json& payload) {
-    auto script = page_callback_script(callback, payload);
+Status emit_to_page(const WebWindow& window, const PageCallback& callback,
+                    const nlohmann::json& payload) {
+    auto call = [state = window.app().state().shared_from_this(), id = window.id(),
+                 document = callback.document,
+                 script = page_callback_script(callback.id, payload)] {
+        return state->backend().eval_in_document(id, document, script);
+    };
     const auto app = window.app();
     if (app.on_loop_thread()) {
-        return window.eval(script);
+        return call();
     }
-    app.run_on_loop([window, script = std::move(script)] { (void)window.eval(script); });
+    app.run_on_loop([call = std::move(call)] { (void)call(); });
     return success();
 }
 

@@ -1,7 +1,5 @@
 #include "page_request.h"
 
-#include "vemmel/url.h"
-
 namespace vemmel::detail {
 namespace {
 
@@ -58,9 +56,6 @@ Result<PageRequest> parse_page_request(std::string_view text) {
     }
     PageRequest request;
     request.command = cmd->get<std::string>();
-    if (request.command.empty()) {
-        return malformed("empty command name");
-    }
     const auto bytes = json.find("bytes");
     if (bytes != json.end()) {
         if (!bytes->is_array()) {
@@ -81,30 +76,6 @@ Result<PageRequest> parse_page_request(std::string_view text) {
     request.arguments =
         args == json.end() ? nlohmann::json::object() : nlohmann::json(std::move(*args));
     return request;
-}
-
-std::string serialised_origin(std::string_view address) {
-    const auto url = Url::parse(address);
-    if (!url.ok() || !url->has_authority || url->host.empty()) {
-        return "null";
-    }
-    std::string origin = url->scheme + "://" + url->host;
-    if (url->port) {
-        origin += ":" + std::to_string(*url->port);
-    }
-    return origin;
-}
-
-std::string calling_address(std::string_view page_address,
-                            const std::optional<SendingFrame>& frame) {
-    if (!frame) {
-        return std::string(page_address);
-    }
-    const auto page_origin = serialised_origin(page_address);
-    if (page_origin != "null" && frame->origin == page_origin) {
-        return std::string(page_address);
-    }
-    return frame->address;
 }
 
 }  // namespace vemmel::detail

@@ -164,34 +164,42 @@ nlohmann::json file_dialog_answer(const FileDialogRequest& request,
     return chosen->front();
 }
 
-bool DialogPlugin::handle_command(std::string_view command, PageCommandCall& call) {
+std::span<const detail::PluginCommand<DialogPlugin>> DialogPlugin::commands() {
+    static constexpr detail::PluginCommand<DialogPlugin> table[] = {
+        {"ask", detail::answers_itself<&DialogPlugin::run>},
+        {"confirm", detail::answers_itself<&DialogPlugin::run>},
+        {"message", detail::answers_itself<&DialogPlugin::run>},
+        {"open", detail::answers_itself<&DialogPlugin::run>},
+        {"save", detail::answers_itself<&DialogPlugin::run>},
+    };
+    return table;
+}
+
+void DialogPlugin::run(std::string_view command, PageCommandCall& call) {
     const bool message = command == "message";
     const bool confirm = command == "confirm";
-    const bool ask = command == "ask";
     const bool open = command == "open";
     const bool save = command == "save";
-    if (!message && !confirm && !ask && !open && !save) {
-        return false;
-    }
     const auto shell = app();
     if (!shell) {
         call.reply().answer_error(std::string(not_attached_error));
-        return true;
+        return;
     }
     auto& backend = shell->state().backend();
     const auto reply = call.reply();
 
+    // A page's dialogs belong to its window.
+    const auto window = shell->get_window(call.page().window_label);
+    if (!window) {
+        reply.answer_error("the calling window is gone");
+        return;
+    }
     if (open || save) {
         auto request = read_file_dialog(
             command, open ? FileDialogRequest::Mode::Open : FileDialogRequest::Mode::Save, call);
         if (!request.ok()) {
             reply.answer_error(request.error().text);
-            return true;
-        }
-        const auto window = shell->get_window(call.page().window_label);
-        if (!window) {
-            reply.answer_error("the calling window is gone");
-            return true;
+            return;
         }
         backend.show_file_dialog(window->id(), *request,
                                  [reply, request = *request](Result<FileDialogAnswer> chosen) {
@@ -201,7 +209,7 @@ bool DialogPlugin::handle_command(std::string_view command, PageCommandCall& cal
                                          reply.answer_error(chosen.error().text);
                                      }
                                  });
-        return true;
+        return;
     }
 
     const auto style = message   ? MessageDialogStyle::Message
@@ -210,11 +218,10 @@ bool DialogPlugin::handle_command(std::string_view command, PageCommandCall& cal
     auto request = read_message_dialog(command, style, call, shell->product().name);
     if (!request.ok()) {
         reply.answer_error(request.error().text);
-        return true;
+        return;
     }
     // The dialog answers later, so the loop goes on meanwhile.
-    backend.show_message_dialog(*request, [reply](bool ok) { reply.answer(ok); });
-    return true;
+    backend.show_message_dialog(window->id(), *request, [reply](bool ok) { reply.answer(ok); });
 }
 
 }  // namespace vemmel::plugins

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../ipc/command_table.h"
 #include "attached_plugin.h"
 #include "requests.h"
 #include "vemmel/dialogs.h"
@@ -33,10 +34,13 @@ nlohmann::json file_dialog_answer(const FileDialogRequest& request, const FileDi
 // of them blocks the event loop. "message", "confirm" and "ask" answer
 // whether the OK (or Yes) button was chosen; closing the dialog answers
 // false. Its presence also makes the message-dialog service available.
-class DialogPlugin : public AttachedPlugin {
+class DialogPlugin : public detail::TablePlugin<DialogPlugin, AttachedPlugin> {
   public:
-    DialogPlugin() : AttachedPlugin("dialog") {}
-    bool handle_command(std::string_view command, PageCommandCall& call) override;
+    DialogPlugin() : TablePlugin("dialog") {}
+    static std::span<const detail::PluginCommand<DialogPlugin>> commands();
+
+  private:
+    void run(std::string_view command, PageCommandCall& call);
 };
 
 }  // namespace vemmel::plugins

@@ -173,55 +173,74 @@ void NotificationPlugin::remove_active(Backend& backend,
     }
 }
 
-bool NotificationPlugin::handle_command(std::string_view command, PageCommandCall& call) {
+std::span<const detail::PluginCommand<NotificationPlugin>> NotificationPlugin::commands() {
+    static constexpr detail::PluginCommand<NotificationPlugin> table[] = {
+        {"batch", detail::answers_itself<&NotificationPlugin::run>},
+        {"cancel", detail::answers_itself<&NotificationPlugin::run>},
+        {"check_permissions", detail::answers_itself<&NotificationPlugin::run>},
+        {"create_channel", detail::answers_itself<&NotificationPlugin::run>},
+        {"delete_channel", detail::answers_itself<&NotificationPlugin::run>},
+        {"get_active", detail::answers_itself<&NotificationPlugin::run>},
+        {"get_pending", detail::answers_itself<&NotificationPlugin::run>},
+        {"is_permission_granted", detail::answers_itself<&NotificationPlugin::run>},
+        {"list_channels", detail::answers_itself<&NotificationPlugin::run>},
+        {"notify", detail::answers_itself<&NotificationPlugin::run>},
+        {"permission_state", detail::answers_itself<&NotificationPlugin::run>},
+        {"register_action_types", detail::answers_itself<&NotificationPlugin::run>},
+        {"register_listener", detail::answers_itself<&NotificationPlugin::run>},
+        {"remove_active", detail::answers_itself<&NotificationPlugin::run>},
+        {"request_permission", detail::answers_itself<&NotificationPlugin::run>},
+        {"show", detail::answers_itself<&NotificationPlugin::run>},
+    };
+    return table;
+}
+
+void NotificationPlugin::run(std::string_view command, PageCommandCall& call) {
     const auto reply = call.reply();
     // Answers that need nothing of the desktop.
     if (command == "is_permission_granted") {
         reply.answer(true);
-        return true;
+        return;
     }
     if (command == "request_permission" || command == "permission_state" ||
         command == "check_permissions") {
         reply.answer(granted);
-        return true;
+        return;
     }
     if (command == "get_pending" || command == "list_channels") {
         reply.answer(nlohmann::json::array());
-        return true;
+        return;
     }
     if (command == "cancel" || command == "create_channel" || command == "delete_channel" ||
         command == "register_action_types") {
         reply.answer(nullptr);
-        return true;
+        return;
     }
     if (command == "register_listener") {
         const std::lock_guard lock(record_->mutex);
         reply.answer(record_->next_listener++);
-        return true;
+        return;
     }
     if (command == "get_active") {
         reply.answer(active());
-        return true;
+        return;
     }
 
     const bool single = command == "notify" || command == "show";
-    if (!single && command != "batch" && command != "remove_active") {
-        return false;
-    }
     const auto shell = app();
     if (!shell) {
         reply.answer_error(std::string(not_attached_error));
-        return true;
+        return;
     }
     if (command == "remove_active") {
         auto ids = read_removed_ids(command, call);
         if (!ids.ok()) {
             reply.answer_error(ids.error().text);
-            return true;
+            return;
         }
         remove_active(shell->state().backend(), *ids);
         reply.answer(nullptr);
-        return true;
+        return;
     }
 
     std::vector<PageNotification> notifications;
@@ -229,14 +248,14 @@ bool NotificationPlugin::handle_command(std::string_view command, PageCommandCal
         auto notification = read_notify(command, call);
         if (!notification.ok()) {
             reply.answer_error(notification.error().text);
-            return true;
+            return;
         }
         notifications.push_back(std::move(*notification));
     } else {
         auto batch = read_batch(command, call);
         if (!batch.ok()) {
             reply.answer_error(batch.error().text);
-            return true;
+            return;
         }
         notifications = std::move(*batch);
     }
@@ -244,7 +263,6 @@ bool NotificationPlugin::handle_command(std::string_view command, PageCommandCal
     for (const auto& notification : notifications) {
         show(*shell, notification, [countdown](Status status) { countdown->done(status); });
     }
-    return true;
 }
 
 }  // namespace vemmel::plugins

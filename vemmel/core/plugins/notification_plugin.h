@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../ipc/arguments.h"
+#include "../ipc/command_table.h"
 #include "attached_plugin.h"
 #include "requests.h"
 #include "vemmel/page_command.h"
@@ -46,12 +47,14 @@ Result<std::optional<std::vector<std::int64_t>>> read_removed_ids(std::string_vi
 // nothing (pending is always empty, cancelling pending ones does nothing),
 // and has no channels or action types (accepted, listed as none). Active
 // notifications are those shown in this run that the page has not removed.
-class NotificationPlugin : public AttachedPlugin {
+class NotificationPlugin : public detail::TablePlugin<NotificationPlugin, AttachedPlugin> {
   public:
-    NotificationPlugin() : AttachedPlugin("notification") {}
-    bool handle_command(std::string_view command, PageCommandCall& call) override;
+    NotificationPlugin() : TablePlugin("notification") {}
+    static std::span<const detail::PluginCommand<NotificationPlugin>> commands();
 
   private:
+    void run(std::string_view command, PageCommandCall& call);
+
     struct Shown {
         std::int64_t page_id;
         std::uint32_t server_id;

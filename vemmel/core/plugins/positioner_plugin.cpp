@@ -60,31 +60,34 @@ Result<WindowPlacement> read_placement(std::string_view command, const PageComma
     return arguments.type_error("position", *value, "an integer or a string");
 }
 
-bool PositionerPlugin::handle_command(std::string_view command, PageCommandCall& call) {
-    if (command != "move_window") {
-        return false;
-    }
+std::span<const detail::PluginCommand<PositionerPlugin>> PositionerPlugin::commands() {
+    static constexpr detail::PluginCommand<PositionerPlugin> table[] = {
+        {"move_window", detail::answers_itself<&PositionerPlugin::run>},
+    };
+    return table;
+}
+
+void PositionerPlugin::run(std::string_view command, PageCommandCall& call) {
     const auto shell = app();
     if (!shell) {
         call.reply().answer_error(std::string(not_attached_error));
-        return true;
+        return;
     }
     auto placement = read_placement(command, call);
     if (!placement.ok()) {
         call.reply().answer_error(placement.error().text);
-        return true;
+        return;
     }
     const auto window = shell->get_window(call.page().window_label);
     if (!window) {
         call.reply().answer_error("the calling window is gone");
-        return true;
+        return;
     }
     if (auto moved = move_window(*window, *placement); !moved.ok()) {
         call.reply().answer_error(moved.error().text);
-        return true;
+        return;
     }
     call.reply().answer(nullptr);
-    return true;
 }
 
 std::unique_ptr<Plugin> positioner() {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "../ipc/command_table.h"
 #include "attached_plugin.h"
 #include "vemmel/page_command.h"
 #include "vemmel/positioner.h"
@@ -14,10 +15,13 @@ Result<WindowPlacement> read_placement(std::string_view command, const PageComma
 
 // The plug-in "positioner": moves the calling page's window to a named place
 // on its current monitor.
-class PositionerPlugin : public AttachedPlugin {
+class PositionerPlugin : public detail::TablePlugin<PositionerPlugin, AttachedPlugin> {
   public:
-    PositionerPlugin() : AttachedPlugin("positioner") {}
-    bool handle_command(std::string_view command, PageCommandCall& call) override;
+    PositionerPlugin() : TablePlugin("positioner") {}
+    static std::span<const detail::PluginCommand<PositionerPlugin>> commands();
+
+  private:
+    void run(std::string_view command, PageCommandCall& call);
 };
 
 }  // namespace vemmel::plugins

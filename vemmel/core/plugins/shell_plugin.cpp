@@ -6,23 +6,17 @@
 
 namespace vemmel::plugins {
 
-std::optional<std::string> open_pattern(const ShellConfig& config) {
+bool open_setting_on(const ShellConfig& config) {
     const auto plugin = config.plugin_settings.find("shell");
     if (plugin == config.plugin_settings.end()) {
-        return std::nullopt;
+        return false;
     }
     const auto open = plugin->second.find("open");
-    if (open == plugin->second.end() || open->second == "false" || open->second.empty()) {
-        return std::nullopt;
-    }
-    if (open->second == "true") {
-        return std::string(default_open_pattern);
-    }
-    return open->second;
+    return open != plugin->second.end() && (open->second == "true" || open->second == open_pattern);
 }
 
 Result<std::string> read_open_path(std::string_view command, const PageCommandCall& call,
-                                   const std::optional<std::string>& pattern) {
+                                   bool open_on) {
     const detail::ArgumentReader arguments(command, call);
     auto path = arguments.string("path");
     if (!path.ok()) {
@@ -35,26 +29,30 @@ Result<std::string> read_open_path(std::string_view command, const PageCommandCa
     if (*with) {
         return arguments.invalid("with", "opening with a named program is not supported");
     }
-    if (!pattern) {
+    if (!open_on) {
         return make_error("the shell plug-in's setting \"open\" is off");
     }
-    VEMMEL_TRY(validate_open_path(*path, *pattern));
+    VEMMEL_TRY(validate_open_path(*path));
     return std::move(*path);
 }
 
-bool ShellPlugin::handle_command(std::string_view command, PageCommandCall& call) {
-    if (command != "open") {
-        return false;
-    }
+std::span<const detail::PluginCommand<ShellPlugin>> ShellPlugin::commands() {
+    static constexpr detail::PluginCommand<ShellPlugin> table[] = {
+        {"open", detail::answers_itself<&ShellPlugin::run>},
+    };
+    return table;
+}
+
+void ShellPlugin::run(std::string_view command, PageCommandCall& call) {
     const auto shell = app();
     if (!shell) {
         call.reply().answer_error(std::string(not_attached_error));
-        return true;
+        return;
     }
-    auto path = read_open_path(command, call, open_pattern(shell->config()));
+    auto path = read_open_path(command, call, open_setting_on(shell->config()));
     if (!path.ok()) {
         call.reply().answer_error(path.error().text);
-        return true;
+        return;
     }
     auto started = start_process(*shell, "xdg-open", *path);
     if (started.ok()) {
@@ -62,7 +60,6 @@ bool ShellPlugin::handle_command(std::string_view command, PageCommandCall& call
     } else {
         call.reply().answer_error(started.error().text);
     }
-    return true;
 }
 
 }  // namespace vemmel::plugins

@@ -38,6 +38,7 @@ class TrayRegistry {
 
     std::vector<MenuEventHandler> menu_listeners() const;
     TrayIconEventHandler icon_handler(std::string_view icon_id) const;
+    bool has_icon(std::string_view icon_id) const;
 
   private:
     struct Icon {

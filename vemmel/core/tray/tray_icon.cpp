@@ -39,6 +39,19 @@ TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayIconEventHandler handle
     return *this;
 }
 
+Result<bool> TrayIcon::is_shown() const {
+    auto& backend = app_.state().backend();
+    return detail::call_on_loop<Result<bool>>(backend,
+                                              [&] { return backend.is_tray_icon_shown(id_); });
+}
+
+std::optional<TrayIcon> tray_icon_by_id(const AppShell& app, std::string_view id) {
+    if (!app.state().tray.has_icon(id)) {
+        return std::nullopt;
+    }
+    return TrayIcon(app, std::string(id));
+}
+
 Result<TrayIcon> TrayIconBuilder::build(const AppShell& app) && {
     if (menu_) {
         description_.menu = menu_->description();

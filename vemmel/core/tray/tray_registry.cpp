@@ -1,5 +1,7 @@
 #include "menu_state.h"
 
+#include <algorithm>
+
 namespace vemmel::detail {
 
 MenuId TrayRegistry::next_menu_id() {
@@ -46,6 +48,11 @@ TrayIconEventHandler TrayRegistry::icon_handler(std::string_view icon_id) const 
         }
     }
     return nullptr;
+}
+
+bool TrayRegistry::has_icon(std::string_view icon_id) const {
+    const std::lock_guard lock(mutex_);
+    return std::ranges::any_of(icons_, [&](const Icon& icon) { return icon.id == icon_id; });
 }
 
 }  // namespace vemmel::detail

@@ -78,6 +78,9 @@ class WebWindow {
 
     Status show() const;
     Status hide() const;
+    // Iconifies the window; the window manager offers it back (a task bar
+    // entry, for one).
+    Status minimize() const;
     Status set_focus() const;
     Result<bool> is_visible() const;
 

@@ -21,6 +21,9 @@ struct CallingPage {
     std::string window_label;
     std::string webview_label;
     PageOrigin origin;
+    // The sending document: a token that the shell's bridge picks afresh in
+    // every document, so that calls back reach that document and no later one.
+    std::string document;
 };
 
 // A command's arguments: a JSON value, or a raw byte body.

@@ -6,11 +6,14 @@
 
 namespace vemmel {
 
-// The class of the page that sends a command.
+// The class of the page that sends a command. An opaque origin (a sandboxed
+// frame, a data: document) belongs to no page, so no grant covers it.
 struct PageOrigin {
-    enum class Kind { Local, Remote };
+    enum class Kind { Local, Remote, Opaque };
     Kind kind = Kind::Remote;
-    std::string address;  // the page's full address; kept for Local pages too
+    // The address the call is checked against: the page's full address, or
+    // the origin of a frame that is not the page's; kept for every kind.
+    std::string address;
 
     static PageOrigin local(std::string address = {}) {
         return PageOrigin{Kind::Local, std::move(address)};
@@ -18,7 +21,11 @@ struct PageOrigin {
     static PageOrigin remote(std::string address) {
         return PageOrigin{Kind::Remote, std::move(address)};
     }
+    static PageOrigin opaque(std::string address) {
+        return PageOrigin{Kind::Opaque, std::move(address)};
+    }
     bool is_local() const { return kind == Kind::Local; }
+    bool is_remote() const { return kind == Kind::Remote; }
     bool operator==(const PageOrigin&) const = default;
 };
 

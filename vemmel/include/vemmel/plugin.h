@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ class Plugin {
         (void)call;
         return false;
     }
+
+    // The window's top document is gone: another replaced it (a navigation
+    // to any address, a reload) or the window closed. What the plug-in holds
+    // for that window's pages goes with it. On the event-loop thread.
+    virtual void on_page_gone(std::uint64_t window) { (void)window; }
 };
 
 }  // namespace vemmel

@@ -41,6 +41,10 @@ class TrayIcon {
     TrayIcon(AppShell app, std::string id) : app_(std::move(app)), id_(std::move(id)) {}
     const std::string& id() const { return id_; }
     const AppShell& app() const { return app_; }
+    // Whether a tray on the desktop shows the icon now. A desktop may have
+    // no tray, or one that starts later or restarts; the icon shows as soon
+    // as one is there.
+    Result<bool> is_shown() const;
 
   private:
     AppShell app_;
@@ -73,8 +77,9 @@ class TrayIconBuilder {
     // Receives the pointer events of this icon only.
     TrayIconBuilder& on_tray_icon_event(TrayIconEventHandler handler);
 
-    // Shows the icon. On success the shell keeps the icon, its menu and both
-    // handlers for the life of the application; on failure it keeps nothing.
+    // Offers the icon to the desktop's tray (see TrayIcon::is_shown). On
+    // success the shell keeps the icon, its menu and both handlers for the
+    // life of the application; on failure it keeps nothing.
     Result<TrayIcon> build(const AppShell& app) &&;
 
   private:
@@ -83,5 +88,8 @@ class TrayIconBuilder {
     MenuEventHandler menu_handler_;
     TrayIconEventHandler icon_handler_;
 };
+
+// The built icon with this id, or nothing.
+std::optional<TrayIcon> tray_icon_by_id(const AppShell& app, std::string_view id);
 
 }  // namespace vemmel

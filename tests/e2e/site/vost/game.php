@@ -16,7 +16,12 @@
 <script>
   report({ page: "game", event: "loaded", href: location.href });
   reportContextMenuOnLoad("game");
-  followSteps({ reload: () => location.reload() });
+  followSteps({
+    reload: () => location.reload(),
+    // What alert() opens, with the answer reported back.
+    alert: () => window.__VEMMEL__.dialog.message("Stand-in alert").then(
+      (ok) => report({ page: "game", event: "alert answered", ok: ok })),
+  });
 </script>
 </body>
 </html>

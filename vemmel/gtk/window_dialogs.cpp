@@ -1,0 +1,130 @@
+// A window's page dialogs follow it: hidden with it, shown with it.
+#include "window_dialogs.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "../core/boundary.h"
+
+namespace vemmel::gtk {
+namespace {
+
+void on_parent_mapped(GtkWidget*, gpointer data) {
+    detail::at_boundary("page dialogs",
+                        [&] { static_cast<WindowDialogs*>(data)->parent_changed(); });
+}
+
+gboolean on_parent_state(GtkWidget*, GdkEventWindowState*, gpointer data) {
+    on_parent_mapped(nullptr, data);
+    return FALSE;
+}
+
+void on_answered(GObject* dialog, gint, gpointer data) {
+    detail::at_boundary("page dialogs",
+                        [&] { static_cast<WindowDialogs*>(data)->answered(dialog); });
+}
+
+}  // namespace
+
+WindowDialogs::WindowDialogs(GtkWindow* parent) : parent_(parent) {
+    g_signal_connect(parent_, "map", G_CALLBACK(on_parent_mapped), this);
+    g_signal_connect(parent_, "unmap", G_CALLBACK(on_parent_mapped), this);
+    g_signal_connect(parent_, "window-state-event", G_CALLBACK(on_parent_state), this);
+    on_screen_ = parent_on_screen();
+}
+
+WindowDialogs::~WindowDialogs() {
+    g_signal_handlers_disconnect_by_data(parent_, this);
+    for (const auto& entry : entries_) {
+        g_signal_handlers_disconnect_by_data(entry.dialog, this);
+        g_object_unref(entry.dialog);
+    }
+}
+
+void WindowDialogs::add(GtkDialog* dialog) {
+    add(G_OBJECT(dialog), false);
+}
+
+void WindowDialogs::add(GtkNativeDialog* dialog) {
+    add(G_OBJECT(dialog), true);
+}
+
+void WindowDialogs::add(GObject* dialog, bool native) {
+    Entry entry;
+    entry.dialog = G_OBJECT(g_object_ref(dialog));
+    entry.native = native;
+    g_signal_connect(dialog, "response", G_CALLBACK(on_answered), this);
+    entries_.push_back(std::move(entry));
+    if (on_screen_) {
+        set_shown(entries_.back(), true);
+    }
+}
+
+void WindowDialogs::parent_changed() {
+    const bool on_screen = parent_on_screen();
+    if (on_screen == on_screen_) {
+        return;
+    }
+    on_screen_ = on_screen;
+    for (auto& entry : entries_) {
+        set_shown(entry, on_screen);
+    }
+}
+
+void WindowDialogs::answered(GObject* dialog) {
+    const auto found = std::ranges::find(entries_, dialog, &Entry::dialog);
+    if (found == entries_.end()) {
+        return;
+    }
+    g_signal_handlers_disconnect_by_data(dialog, this);
+    entries_.erase(found);
+    g_object_unref(dialog);
+}
+
+bool WindowDialogs::parent_on_screen() const {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent_));
+    return gtk_widget_get_mapped(GTK_WIDGET(parent_)) && window != nullptr &&
+           (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) == 0;
+}
+
+void WindowDialogs::set_shown(Entry& entry, bool shown) {
+    if (entry.native) {
+        shown ? show_file_chooser(entry) : hide_file_chooser(entry);
+        return;
+    }
+    auto* dialog = GTK_WIDGET(entry.dialog);
+    shown ? gtk_widget_show(dialog) : gtk_widget_hide(dialog);
+}
+
+void WindowDialogs::hide_file_chooser(Entry& entry) {
+    auto* chooser = GTK_FILE_CHOOSER(entry.dialog);
+    entry.folder = adopt(gtk_file_chooser_get_current_folder_file(chooser));
+    entry.selected.clear();
+    // A save dialog keeps the name typed into it.
+    if (gtk_file_chooser_get_action(chooser) != GTK_FILE_CHOOSER_ACTION_SAVE) {
+        GSList* files = gtk_file_chooser_get_files(chooser);
+        for (GSList* file = files; file != nullptr; file = file->next) {
+            entry.selected.push_back(adopt(G_FILE(file->data)));
+        }
+        g_slist_free(files);
+    }
+    // Until it is shown again it gives no answer.
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(entry.dialog));
+}
+
+void WindowDialogs::show_file_chooser(Entry& entry) {
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(entry.dialog));
+    auto* chooser = GTK_FILE_CHOOSER(entry.dialog);
+    // Selecting a file opens its folder too; a folder set first would drop
+    // the selection once it has loaded.
+    if (entry.selected.empty() && entry.folder) {
+        gtk_file_chooser_set_current_folder_file(chooser, entry.folder.get(), nullptr);
+    }
+    for (const auto& file : entry.selected) {
+        gtk_file_chooser_select_file(chooser, file.get(), nullptr);
+    }
+    entry.folder.reset();
+    entry.selected.clear();
+}
+
+}  // namespace vemmel::gtk
