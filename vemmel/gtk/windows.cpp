@@ -258,13 +258,11 @@ Status GtkBackend::set_focus_impl(WindowId window) {
 }
 
 Result<bool> GtkBackend::is_visible_impl(WindowId window) {
-    NativeWindow& native = known(window);
-    return gtk_widget_get_visible(GTK_WIDGET(native.window)) != FALSE;
+    return gtk_widget_get_visible(GTK_WIDGET(known(window).window)) != FALSE;
 }
 
 Result<bool> GtkBackend::is_maximizable_impl(WindowId window) {
-    NativeWindow& native = known(window);
-    return native.maximizable;
+    return known(window).maximizable;
 }
 
 Status GtkBackend::set_maximizable_impl(WindowId window, bool maximizable) {
@@ -275,8 +273,7 @@ Status GtkBackend::set_maximizable_impl(WindowId window, bool maximizable) {
 }
 
 Result<bool> GtkBackend::is_resizable_impl(WindowId window) {
-    NativeWindow& native = known(window);
-    return native.resizable;
+    return known(window).resizable;
 }
 
 Status GtkBackend::set_resizable_impl(WindowId window, bool resizable) {
@@ -310,13 +307,11 @@ Status GtkBackend::maximize_impl(WindowId window) {
 }
 
 Result<bool> GtkBackend::is_maximized_impl(WindowId window) {
-    NativeWindow& native = known(window);
-    return gtk_window_is_maximized(native.window) != FALSE;
+    return gtk_window_is_maximized(known(window).window) != FALSE;
 }
 
 Result<bool> GtkBackend::is_fullscreen_impl(WindowId window) {
-    NativeWindow& native = known(window);
-    return native.fullscreen;
+    return known(window).fullscreen;
 }
 
 Status GtkBackend::set_fullscreen_impl(WindowId window, bool fullscreen) {
@@ -515,18 +510,15 @@ Result<Position> GtkBackend::inner_position_impl(WindowId window) {
 }
 
 Result<bool> GtkBackend::is_decorated_impl(WindowId window) {
-    NativeWindow& native = known(window);
-    return gtk_window_get_decorated(native.window) != FALSE;
+    return gtk_window_get_decorated(known(window).window) != FALSE;
 }
 
 Result<bool> GtkBackend::is_closable_impl(WindowId window) {
-    NativeWindow& native = known(window);
-    return native.closable;
+    return known(window).closable;
 }
 
 Result<bool> GtkBackend::is_minimizable_impl(WindowId window) {
-    NativeWindow& native = known(window);
-    return native.minimizable;
+    return known(window).minimizable;
 }
 
 Result<bool> GtkBackend::is_minimized_impl(WindowId window) {
@@ -537,13 +529,11 @@ Result<bool> GtkBackend::is_minimized_impl(WindowId window) {
 }
 
 Result<bool> GtkBackend::is_focused_impl(WindowId window) {
-    NativeWindow& native = known(window);
-    return gtk_window_is_active(native.window) != FALSE;
+    return gtk_window_is_active(known(window).window) != FALSE;
 }
 
 Result<double> GtkBackend::scale_factor_impl(WindowId window) {
-    NativeWindow& native = known(window);
-    return scale_of(native);
+    return scale_of(known(window));
 }
 
 Result<Theme> GtkBackend::theme_impl(WindowId window) {
