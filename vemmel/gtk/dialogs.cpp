@@ -85,18 +85,18 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
 }  // namespace
 
 WindowDialogs* GtkBackend::page_dialogs(WindowId window) {
-    auto native = find(window);
-    if (!native.ok()) {
+    NativeWindow* native = find(window);
+    if (native == nullptr) {
         return nullptr;
     }
-    auto& dialogs = (*native)->page_dialogs;
+    auto& dialogs = native->page_dialogs;
     if (!dialogs) {
-        dialogs = std::make_unique<WindowDialogs>((*native)->window);
+        dialogs = std::make_unique<WindowDialogs>(native->window);
     }
     return dialogs.get();
 }
 
-bool GtkBackend::run_message_dialog(const MessageBoxRequest& request) {
+bool GtkBackend::run_message_dialog_impl(const MessageBoxRequest& request) {
     GtkWidget* dialog = make_message_dialog(request, nullptr);
     hold_hot_keys(true);
     ++modal_dialogs_;
@@ -109,9 +109,9 @@ bool GtkBackend::run_message_dialog(const MessageBoxRequest& request) {
     return response == GTK_RESPONSE_OK;
 }
 
-void GtkBackend::show_message_dialog(std::optional<WindowId> parent,
-                                     const MessageBoxRequest& request,
-                                     std::function<void(bool)> on_answer) {
+void GtkBackend::show_message_dialog_impl(std::optional<WindowId> parent,
+                                          const MessageBoxRequest& request,
+                                          std::function<void(bool)> on_answer) {
     WindowDialogs* dialogs = nullptr;
     if (parent) {
         dialogs = page_dialogs(*parent);

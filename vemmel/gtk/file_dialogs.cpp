@@ -79,8 +79,8 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void GtkBackend::show_file_dialog(WindowId parent, const FileDialogRequest& request,
-                                  std::function<void(Result<FileDialogAnswer>)> on_answer) {
+void GtkBackend::show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
+                                       std::function<void(Result<FileDialogAnswer>)> on_answer) {
     WindowDialogs* dialogs = page_dialogs(parent);
     GtkWindow* transient_for = dialogs != nullptr ? dialogs->parent() : nullptr;
     const bool saving = request.mode == FileDialogRequest::Mode::Save;

@@ -43,7 +43,7 @@ GtkBackend::~GtkBackend() {
     }
 }
 
-Status GtkBackend::initialize() {
+Status GtkBackend::initialize_impl() {
     prefer_x11_backend();
     if (!gtk_init_check(nullptr, nullptr)) {
         return make_error("cannot open a display");
@@ -57,11 +57,11 @@ Status GtkBackend::initialize() {
     return success();
 }
 
-void GtkBackend::shut_down() {
+void GtkBackend::shut_down_impl() {
     tray_icons_.clear();
 }
 
-int GtkBackend::run_loop(std::function<void()> on_ready) {
+int GtkBackend::run_loop_impl(std::function<void()> on_ready) {
     loop_thread_ = std::this_thread::get_id();
     if (!initialized_) {
         if (auto status = initialize(); !status.ok()) {
@@ -76,7 +76,7 @@ int GtkBackend::run_loop(std::function<void()> on_ready) {
     return exit_code_;
 }
 
-void GtkBackend::request_exit(int code) {
+void GtkBackend::request_exit_impl(int code) {
     if (exit_requested_) {
         return;
     }
@@ -87,21 +87,25 @@ void GtkBackend::request_exit(int code) {
     }
 }
 
-void GtkBackend::post(std::function<void()> task) {
+void GtkBackend::post_impl(std::function<void()> task) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_task, new Task(std::move(task)),
                     delete_posted_task);
 }
 
-bool GtkBackend::is_loop_thread() const {
+bool GtkBackend::is_loop_thread_impl() const {
     return std::this_thread::get_id() == loop_thread_;
 }
 
-Result<NativeWindow*> GtkBackend::find(WindowId window) {
+NativeWindow* GtkBackend::find(WindowId window) const {
     const auto found = windows_.find(window);
     if (found == windows_.end() || found->second->window == nullptr) {
-        return make_error("window not found");
+        return nullptr;
     }
     return found->second.get();
+}
+
+bool GtkBackend::has_window_impl(WindowId window) const {
+    return find(window) != nullptr;
 }
 
 void GtkBackend::window_close_requested(NativeWindow& native) {

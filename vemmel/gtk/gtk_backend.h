@@ -47,48 +47,6 @@ class GtkBackend : public Backend {
     GtkBackend();
     ~GtkBackend() override;
 
-    Status initialize() override;
-    void shut_down() override;
-    int run_loop(std::function<void()> on_ready) override;
-    void request_exit(int code) override;
-    void post(std::function<void()> task) override;
-    bool is_loop_thread() const override;
-
-    Result<WindowId> create_window(const WindowDefinition& definition,
-                                   const WebViewSetup& setup) override;
-    Status destroy_window(WindowId window) override;
-    Status show(WindowId window) override;
-    Status hide(WindowId window) override;
-    Status minimize(WindowId window) override;
-    Status set_focus(WindowId window) override;
-    Result<bool> is_visible(WindowId window) override;
-    Result<bool> is_maximizable(WindowId window) override;
-    Status set_maximizable(WindowId window, bool maximizable) override;
-    Result<bool> is_resizable(WindowId window) override;
-    Status set_resizable(WindowId window, bool resizable) override;
-    Status maximize(WindowId window) override;
-    Result<bool> is_maximized(WindowId window) override;
-    Result<bool> is_fullscreen(WindowId window) override;
-    Status set_fullscreen(WindowId window, bool fullscreen) override;
-    Result<std::string> title(WindowId window) override;
-    Status set_title(WindowId window, std::string_view title) override;
-    Result<Size> inner_size(WindowId window) override;
-    Result<Size> outer_size(WindowId window) override;
-    Result<Position> outer_position(WindowId window) override;
-    Status set_outer_position(WindowId window, Position position) override;
-    Result<Monitor> current_monitor(WindowId window) override;
-    Status eval_script(WindowId window, std::string_view script) override;
-    Status eval_in_document(WindowId window, std::string_view document,
-                            std::string_view script) override;
-    Result<std::string> url(WindowId window) override;
-
-    bool run_message_dialog(const MessageBoxRequest& request) override;
-    void show_message_dialog(std::optional<WindowId> parent, const MessageBoxRequest& request,
-                             std::function<void(bool)> on_answer) override;
-
-    // System-wide hot keys (hotkeys_x11.cpp).
-    Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) override;
-    Status unregister_hot_key(const HotKey& key) override;
     // A modal dialog's nested loop must not run hot-key handlers; their
     // events wait until it ends.
     void hold_hot_keys(bool held);
@@ -106,51 +64,92 @@ class GtkBackend : public Backend {
     // has returned: that handler sees no other event meanwhile.
     void deliver(std::function<void()> delivery);
 
-    // --- tray, processes, native web view ---
-    Status create_tray_icon(const TrayIconData& description) override;
-    Result<bool> is_tray_icon_shown(std::string_view id) override;
-    void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
-    Result<ChildProcess> start_process(std::string_view program,
-                                       const std::vector<std::string>& arguments) override;
-    Status with_webview(WindowId window, const NativeWebViewCallback& callback) override;
-
-    // --- built-in window and web-view queries (windows.cpp) ---
-    Result<std::vector<NamedMonitor>> monitors() override;
-    Result<Position> cursor_position() override;
-    Result<Position> inner_position(WindowId window) override;
-    Result<bool> is_decorated(WindowId window) override;
-    Result<bool> is_closable(WindowId window) override;
-    Result<bool> is_minimizable(WindowId window) override;
-    Result<bool> is_minimized(WindowId window) override;
-    Result<bool> is_focused(WindowId window) override;
-    Result<double> scale_factor(WindowId window) override;
-    Result<Theme> theme(WindowId window) override;
-    Status unmaximize(WindowId window) override;
-    Result<Position> webview_position(WindowId window) override;
-    Result<Size> webview_size(WindowId window) override;
-    Status toggle_devtools(WindowId window) override;
-    // --- page plug-ins: desktop notifications (notifications.cpp), file
-    // dialogs (file_dialogs.cpp) ---
-    void show_notification(const NotificationRequest& request,
-                           std::function<void(Result<std::uint32_t>)> on_shown) override;
-    void close_notification(std::uint32_t id) override;
-    void show_file_dialog(WindowId parent, const FileDialogRequest& request,
-                          std::function<void(Result<FileDialogAnswer>)> on_answer) override;
-    // --- end page plug-ins ---
-
   private:
-    Result<NativeWindow*> find(WindowId window);
-    // Runs the operation on the window's native parts, or answers that the
-    // window does not exist.
-    template <class Operation>
-    auto with_window(WindowId window, Operation operation)
-        -> decltype(operation(std::declval<NativeWindow&>())) {
-        auto native = find(window);
-        if (!native.ok()) {
-            return native.error();
-        }
-        return operation(**native);
-    }
+    // Event loop (gtk_backend.cpp).
+    Status initialize_impl() override;
+    void shut_down_impl() override;
+    int run_loop_impl(std::function<void()> on_ready) override;
+    void request_exit_impl(int code) override;
+    void post_impl(std::function<void()> task) override;
+    bool is_loop_thread_impl() const override;
+
+    // Windows and web views (windows.cpp, native_webview.cpp).
+    bool has_window_impl(WindowId window) const override;
+    Result<WindowId> create_window_impl(const WindowDefinition& definition,
+                                        const WebViewSetup& setup) override;
+    Status destroy_window_impl(WindowId window) override;
+    Status show_impl(WindowId window) override;
+    Status hide_impl(WindowId window) override;
+    Status minimize_impl(WindowId window) override;
+    Status maximize_impl(WindowId window) override;
+    Status unmaximize_impl(WindowId window) override;
+    Status set_focus_impl(WindowId window) override;
+    Status set_fullscreen_impl(WindowId window, bool fullscreen) override;
+    Status set_maximizable_impl(WindowId window, bool maximizable) override;
+    Status set_resizable_impl(WindowId window, bool resizable) override;
+    Status set_title_impl(WindowId window, std::string_view title) override;
+    Result<bool> is_visible_impl(WindowId window) override;
+    Result<bool> is_focused_impl(WindowId window) override;
+    Result<bool> is_minimized_impl(WindowId window) override;
+    Result<bool> is_maximized_impl(WindowId window) override;
+    Result<bool> is_fullscreen_impl(WindowId window) override;
+    Result<bool> is_decorated_impl(WindowId window) override;
+    Result<bool> is_closable_impl(WindowId window) override;
+    Result<bool> is_minimizable_impl(WindowId window) override;
+    Result<bool> is_maximizable_impl(WindowId window) override;
+    Result<bool> is_resizable_impl(WindowId window) override;
+    Result<std::string> title_impl(WindowId window) override;
+    Result<Theme> theme_impl(WindowId window) override;
+    Result<Size> inner_size_impl(WindowId window) override;
+    Result<Size> outer_size_impl(WindowId window) override;
+    Result<Position> inner_position_impl(WindowId window) override;
+    Result<Position> outer_position_impl(WindowId window) override;
+    Status set_outer_position_impl(WindowId window, Position position) override;
+    Result<double> scale_factor_impl(WindowId window) override;
+    Result<Monitor> current_monitor_impl(WindowId window) override;
+    Result<std::vector<NamedMonitor>> monitors_impl() override;
+    Result<Position> cursor_position_impl() override;
+    Result<std::string> url_impl(WindowId window) override;
+    Status eval_script_impl(WindowId window, std::string_view script) override;
+    Status eval_in_document_impl(WindowId window, std::string_view document,
+                                 std::string_view script) override;
+    Result<Position> webview_position_impl(WindowId window) override;
+    Result<Size> webview_size_impl(WindowId window) override;
+    Status toggle_devtools_impl(WindowId window) override;
+    Status with_webview_impl(WindowId window, const NativeWebViewCallback& callback) override;
+
+    // Dialogs (dialogs.cpp, file_dialogs.cpp) and notifications
+    // (notifications.cpp).
+    bool run_message_dialog_impl(const MessageBoxRequest& request) override;
+    void show_message_dialog_impl(std::optional<WindowId> parent, const MessageBoxRequest& request,
+                                  std::function<void(bool)> on_answer) override;
+    void show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
+                               std::function<void(Result<FileDialogAnswer>)> on_answer) override;
+    void show_notification_impl(const NotificationRequest& request,
+                                std::function<void(Result<std::uint32_t>)> on_shown) override;
+    void close_notification_impl(std::uint32_t id) override;
+
+    // Tray (gtk_tray.cpp). Menus are rendered from their data when an icon
+    // shows them, so making one cannot fail here.
+    Status create_menu_item_impl(const MenuItemData&) override { return success(); }
+    Status create_menu_impl(const MenuData&) override { return success(); }
+    Status create_tray_icon_impl(const TrayIconData& description) override;
+    Result<bool> is_tray_icon_shown_impl(std::string_view id) override;
+    void set_menu_item_checked_impl(MenuId menu, std::string_view item, bool checked) override;
+
+    // Hot keys (hotkeys_x11.cpp).
+    Status register_hot_key_impl(const HotKey& key,
+                                 std::function<void(HotKeyState)> on_event) override;
+    Status unregister_hot_key_impl(const HotKey& key) override;
+
+    // Processes (process.cpp).
+    Result<ChildProcess> start_process_impl(std::string_view program,
+                                            const std::vector<std::string>& arguments) override;
+
+    // The window's native parts, or nothing when it is not there.
+    NativeWindow* find(WindowId window) const;
+    // The native parts of a window the entry points have found.
+    NativeWindow& known(WindowId window) const { return *windows_.at(window); }
     WebKitWebContext* web_context(const WebViewSetup& setup);
     // The page dialogs of the window, or nothing when it is gone.
     WindowDialogs* page_dialogs(WindowId window);
@@ -167,14 +166,12 @@ class GtkBackend : public Backend {
     std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
     WindowId next_id_ = 1;
 
-    // --- tray ---
     struct OfferedTrayIcon {
         std::string id;
         std::unique_ptr<NativeTrayIcon> icon;
     };
     std::vector<OfferedTrayIcon> tray_icons_;
     std::shared_ptr<X11HotKeys> hot_keys_;
-    // --- page plug-ins ---
     std::shared_ptr<DesktopNotifications> notifications_;
 };
 

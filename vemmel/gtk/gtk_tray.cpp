@@ -60,7 +60,7 @@ class DesktopTrayIcon : public NativeTrayIcon {
 
 }  // namespace
 
-Status GtkBackend::create_tray_icon(const TrayIconData& description) {
+Status GtkBackend::create_tray_icon_impl(const TrayIconData& description) {
     auto icon = std::make_unique<DesktopTrayIcon>(description.menu ? description.menu->id : 0);
     if (auto status = icon->start(*this, description); !status.ok()) {
         return status;
@@ -69,7 +69,7 @@ Status GtkBackend::create_tray_icon(const TrayIconData& description) {
     return success();
 }
 
-Result<bool> GtkBackend::is_tray_icon_shown(std::string_view id) {
+Result<bool> GtkBackend::is_tray_icon_shown_impl(std::string_view id) {
     for (const auto& offered : tray_icons_) {
         if (offered.id == id) {
             return offered.icon->is_shown();
@@ -78,7 +78,7 @@ Result<bool> GtkBackend::is_tray_icon_shown(std::string_view id) {
     return make_error("no tray icon " + std::string(id));
 }
 
-void GtkBackend::set_menu_item_checked(MenuId menu, std::string_view item, bool checked) {
+void GtkBackend::set_menu_item_checked_impl(MenuId menu, std::string_view item, bool checked) {
     for (const auto& offered : tray_icons_) {
         if (offered.icon->menu_id() == menu) {
             offered.icon->set_checked(item, checked);

@@ -298,9 +298,10 @@ void X11HotKeys::release() {
     }
 }
 
-// --- the backend's hot-key operations ----------------------------------------
+// The backend's hot-key operations.
 
-Status GtkBackend::register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) {
+Status GtkBackend::register_hot_key_impl(const HotKey& key,
+                                         std::function<void(HotKeyState)> on_event) {
     if (!hot_keys_) {
         hot_keys_ = std::make_shared<X11HotKeys>();
     }
@@ -323,7 +324,7 @@ void GtkBackend::hold_hot_keys(bool held) {
     });
 }
 
-Status GtkBackend::unregister_hot_key(const HotKey& key) {
+Status GtkBackend::unregister_hot_key_impl(const HotKey& key) {
     if (!hot_keys_) {
         return make_error("hot key " + key.to_string() + " is not registered");
     }

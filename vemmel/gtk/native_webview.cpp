@@ -29,12 +29,8 @@ class GtkNativeWebView : public NativeWebView, public PageAudio {
 
 }  // namespace
 
-Status GtkBackend::with_webview(WindowId window, const NativeWebViewCallback& callback) {
-    auto native = find(window);
-    if (!native.ok()) {
-        return native.error();
-    }
-    GtkNativeWebView web_view((*native)->web_view);
+Status GtkBackend::with_webview_impl(WindowId window, const NativeWebViewCallback& callback) {
+    GtkNativeWebView web_view(known(window).web_view);
     try {
         callback(web_view);
     } catch (const std::exception& error) {

@@ -181,15 +181,15 @@ void DesktopNotifications::close(std::uint32_t id) {
                            call_timeout_ms, nullptr, nullptr, nullptr);
 }
 
-void GtkBackend::show_notification(const NotificationRequest& request,
-                                   std::function<void(Result<std::uint32_t>)> on_shown) {
+void GtkBackend::show_notification_impl(const NotificationRequest& request,
+                                        std::function<void(Result<std::uint32_t>)> on_shown) {
     if (!notifications_) {
         notifications_ = std::make_shared<DesktopNotifications>();
     }
     notifications_->show(request, std::move(on_shown));
 }
 
-void GtkBackend::close_notification(std::uint32_t id) {
+void GtkBackend::close_notification_impl(std::uint32_t id) {
     if (notifications_) {
         notifications_->close(id);
     }

@@ -13,8 +13,8 @@ void on_child_exited(GPid pid, gint, gpointer) {
 
 }  // namespace
 
-Result<ChildProcess> GtkBackend::start_process(std::string_view program,
-                                               const std::vector<std::string>& arguments) {
+Result<ChildProcess> GtkBackend::start_process_impl(std::string_view program,
+                                                    const std::vector<std::string>& arguments) {
     std::vector<std::string> owned;
     owned.emplace_back(program);
     owned.insert(owned.end(), arguments.begin(), arguments.end());

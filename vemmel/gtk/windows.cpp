@@ -138,8 +138,8 @@ WebKitWebContext* GtkBackend::web_context(const WebViewSetup& setup) {
     return web_context_.get();
 }
 
-Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
-                                           const WebViewSetup& setup) {
+Result<WindowId> GtkBackend::create_window_impl(const WindowDefinition& definition,
+                                                const WebViewSetup& setup) {
     if (definition.theme == Theme::Dark) {
         g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE,
                      nullptr);
@@ -225,252 +225,224 @@ Result<WindowId> GtkBackend::create_window(const WindowDefinition& definition,
     return id;
 }
 
-Status GtkBackend::destroy_window(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        gtk_widget_destroy(GTK_WIDGET(native.window));
-        return success();
-    });
+Status GtkBackend::destroy_window_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    gtk_widget_destroy(GTK_WIDGET(native.window));
+    return success();
 }
 
-Status GtkBackend::show(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        gtk_widget_show(GTK_WIDGET(native.window));
-        return success();
-    });
+Status GtkBackend::show_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    gtk_widget_show(GTK_WIDGET(native.window));
+    return success();
 }
 
-Status GtkBackend::hide(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        gtk_widget_hide(GTK_WIDGET(native.window));
-        return success();
-    });
+Status GtkBackend::hide_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    gtk_widget_hide(GTK_WIDGET(native.window));
+    return success();
 }
 
-Status GtkBackend::minimize(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        gtk_window_iconify(native.window);
-        return success();
-    });
+Status GtkBackend::minimize_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    gtk_window_iconify(native.window);
+    return success();
 }
 
-Status GtkBackend::set_focus(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        // A real timestamp: window managers that prevent focus stealing refuse
-        // a request without one.
-        gtk_window_present_with_time(native.window, last_user_time(GTK_WIDGET(native.window)));
-        return success();
-    });
+Status GtkBackend::set_focus_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    // A real timestamp: window managers that prevent focus stealing refuse
+    // a request without one.
+    gtk_window_present_with_time(native.window, last_user_time(GTK_WIDGET(native.window)));
+    return success();
 }
 
-Result<bool> GtkBackend::is_visible(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<bool> {
-        return gtk_widget_get_visible(GTK_WIDGET(native.window)) != FALSE;
-    });
+Result<bool> GtkBackend::is_visible_impl(WindowId window) {
+    return gtk_widget_get_visible(GTK_WIDGET(known(window).window)) != FALSE;
 }
 
-Result<bool> GtkBackend::is_maximizable(WindowId window) {
-    return with_window(window,
-                       [&](NativeWindow& native) -> Result<bool> { return native.maximizable; });
+Result<bool> GtkBackend::is_maximizable_impl(WindowId window) {
+    return known(window).maximizable;
 }
 
-Status GtkBackend::set_maximizable(WindowId window, bool maximizable) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        native.maximizable = maximizable;
-        apply_window_functions(native);
-        return success();
-    });
+Status GtkBackend::set_maximizable_impl(WindowId window, bool maximizable) {
+    NativeWindow& native = known(window);
+    native.maximizable = maximizable;
+    apply_window_functions(native);
+    return success();
 }
 
-Result<bool> GtkBackend::is_resizable(WindowId window) {
-    return with_window(window,
-                       [&](NativeWindow& native) -> Result<bool> { return native.resizable; });
+Result<bool> GtkBackend::is_resizable_impl(WindowId window) {
+    return known(window).resizable;
 }
 
-Status GtkBackend::set_resizable(WindowId window, bool resizable) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        native.resizable = resizable;
-        if (resizable) {
-            native.fixed_size_lifted = false;
+Status GtkBackend::set_resizable_impl(WindowId window, bool resizable) {
+    NativeWindow& native = known(window);
+    native.resizable = resizable;
+    if (resizable) {
+        native.fixed_size_lifted = false;
+    }
+    gtk_window_set_resizable(native.window, resizable_for_wm(native));
+    fix_size(native);
+    apply_window_functions(native);
+    return success();
+}
+
+Status GtkBackend::maximize_impl(WindowId window) {
+    NativeWindow& state = known(window);
+    if (!resizable_for_wm(state)) {
+        state.fixed_size_lifted = true;
+        gtk_window_set_resizable(state.window, TRUE);
+        fix_size(state);
+        // GTK sends its new hints later; the window manager must have them
+        // before it sees the request to maximise.
+        if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(state.window))) {
+            GdkGeometry no_limits{};
+            gdk_window_set_geometry_hints(gdk_window, &no_limits, static_cast<GdkWindowHints>(0));
         }
-        gtk_window_set_resizable(native.window, resizable_for_wm(native));
-        fix_size(native);
-        apply_window_functions(native);
-        return success();
-    });
+        apply_window_functions(state);
+    }
+    gtk_window_maximize(state.window);
+    return success();
 }
 
-Status GtkBackend::maximize(WindowId window) {
-    return with_window(window, [&](NativeWindow& state) -> Status {
-        if (!resizable_for_wm(state)) {
-            state.fixed_size_lifted = true;
-            gtk_window_set_resizable(state.window, TRUE);
-            fix_size(state);
-            // GTK sends its new hints later; the window manager must have them
-            // before it sees the request to maximise.
-            if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(state.window))) {
-                GdkGeometry no_limits{};
-                gdk_window_set_geometry_hints(gdk_window, &no_limits,
-                                              static_cast<GdkWindowHints>(0));
-            }
-            apply_window_functions(state);
+Result<bool> GtkBackend::is_maximized_impl(WindowId window) {
+    return gtk_window_is_maximized(known(window).window) != FALSE;
+}
+
+Result<bool> GtkBackend::is_fullscreen_impl(WindowId window) {
+    return known(window).fullscreen;
+}
+
+Status GtkBackend::set_fullscreen_impl(WindowId window, bool fullscreen) {
+    NativeWindow& native = known(window);
+    // The window manager answers later; remember the request so that a query
+    // right after it sees the new state.
+    native.fullscreen = fullscreen;
+    if (fullscreen) {
+        gtk_window_fullscreen(native.window);
+    } else {
+        gtk_window_unfullscreen(native.window);
+    }
+    return success();
+}
+
+Result<std::string> GtkBackend::title_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    const char* text = gtk_window_get_title(native.window);
+    return std::string(text != nullptr ? text : "");
+}
+
+Status GtkBackend::set_title_impl(WindowId window, std::string_view title) {
+    NativeWindow& native = known(window);
+    gtk_window_set_title(native.window, std::string(title).c_str());
+    return success();
+}
+
+Result<Size> GtkBackend::inner_size_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(native.window, &width, &height);
+    const double scale = scale_of(native);
+    return Size{static_cast<std::int32_t>(width * scale),
+                static_cast<std::int32_t>(height * scale)};
+}
+
+Result<Size> GtkBackend::outer_size_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
+    if (gdk_window == nullptr) {
+        return make_error("window is not realized");
+    }
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    const double scale = scale_of(native);
+    // A window not mapped yet has no frame; the window manager tells which
+    // one it will get.
+    if (!gtk_widget_get_mapped(GTK_WIDGET(native.window)) &&
+        gtk_window_get_decorated(native.window)) {
+        if (const auto extents = expected_frame_extents(native.window)) {
+            return Size{static_cast<std::int32_t>(gdk_window_get_width(gdk_window) * scale) +
+                            extents->left + extents->right,
+                        static_cast<std::int32_t>(gdk_window_get_height(gdk_window) * scale) +
+                            extents->top + extents->bottom};
         }
-        gtk_window_maximize(state.window);
-        return success();
-    });
+    }
+    return Size{static_cast<std::int32_t>(frame.width * scale),
+                static_cast<std::int32_t>(frame.height * scale)};
 }
 
-Result<bool> GtkBackend::is_maximized(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<bool> {
-        return gtk_window_is_maximized(native.window) != FALSE;
-    });
+Result<Position> GtkBackend::outer_position_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
+    if (gdk_window == nullptr) {
+        return make_error("window is not realized");
+    }
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    const double scale = scale_of(native);
+    return Position{static_cast<std::int32_t>(frame.x * scale),
+                    static_cast<std::int32_t>(frame.y * scale)};
 }
 
-Result<bool> GtkBackend::is_fullscreen(WindowId window) {
-    return with_window(window,
-                       [&](NativeWindow& native) -> Result<bool> { return native.fullscreen; });
+Status GtkBackend::set_outer_position_impl(WindowId window, Position position) {
+    NativeWindow& native = known(window);
+    const double scale = scale_of(native);
+    // With the default north-west gravity GTK places the frame's corner.
+    gtk_window_move(native.window, static_cast<int>(position.x / scale),
+                    static_cast<int>(position.y / scale));
+    return success();
 }
 
-Status GtkBackend::set_fullscreen(WindowId window, bool fullscreen) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        // The window manager answers later; remember the request so that a query
-        // right after it sees the new state.
-        native.fullscreen = fullscreen;
-        if (fullscreen) {
-            gtk_window_fullscreen(native.window);
-        } else {
-            gtk_window_unfullscreen(native.window);
-        }
-        return success();
-    });
+Result<Monitor> GtkBackend::current_monitor_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(native.window));
+    GdkMonitor* monitor = gdk_window != nullptr
+                              ? gdk_display_get_monitor_at_window(display, gdk_window)
+                              : gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (monitor == nullptr) {
+        return make_error("no monitor");
+    }
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    return Monitor{Position{area.x * scale, area.y * scale},
+                   Size{area.width * scale, area.height * scale}, static_cast<double>(scale)};
 }
 
-Result<std::string> GtkBackend::title(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<std::string> {
-        const char* text = gtk_window_get_title(native.window);
-        return std::string(text != nullptr ? text : "");
-    });
+Status GtkBackend::eval_script_impl(WindowId window, std::string_view script) {
+    NativeWindow& native = known(window);
+    webkit_web_view_evaluate_javascript(native.web_view, script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return success();
 }
 
-Status GtkBackend::set_title(WindowId window, std::string_view title) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        gtk_window_set_title(native.window, std::string(title).c_str());
-        return success();
-    });
+Status GtkBackend::eval_in_document_impl(WindowId window, std::string_view document,
+                                         std::string_view script) {
+    NativeWindow& native = known(window);
+    // The check runs in the web process, in whatever document is shown
+    // when the script arrives there.
+    const auto guarded = in_document(document, script);
+    webkit_web_view_evaluate_javascript(native.web_view, guarded.c_str(),
+                                        static_cast<gssize>(guarded.size()), channel_world_name,
+                                        nullptr, nullptr, nullptr, nullptr);
+    return success();
 }
 
-Result<Size> GtkBackend::inner_size(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<Size> {
-        int width = 0;
-        int height = 0;
-        gtk_window_get_size(native.window, &width, &height);
-        const double scale = scale_of(native);
-        return Size{static_cast<std::int32_t>(width * scale),
-                    static_cast<std::int32_t>(height * scale)};
-    });
-}
-
-Result<Size> GtkBackend::outer_size(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<Size> {
-        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
-        if (gdk_window == nullptr) {
-            return make_error("window is not realized");
-        }
-        GdkRectangle frame;
-        gdk_window_get_frame_extents(gdk_window, &frame);
-        const double scale = scale_of(native);
-        // A window not mapped yet has no frame; the window manager tells which
-        // one it will get.
-        if (!gtk_widget_get_mapped(GTK_WIDGET(native.window)) &&
-            gtk_window_get_decorated(native.window)) {
-            if (const auto extents = expected_frame_extents(native.window)) {
-                return Size{static_cast<std::int32_t>(gdk_window_get_width(gdk_window) * scale) +
-                                extents->left + extents->right,
-                            static_cast<std::int32_t>(gdk_window_get_height(gdk_window) * scale) +
-                                extents->top + extents->bottom};
-            }
-        }
-        return Size{static_cast<std::int32_t>(frame.width * scale),
-                    static_cast<std::int32_t>(frame.height * scale)};
-    });
-}
-
-Result<Position> GtkBackend::outer_position(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<Position> {
-        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
-        if (gdk_window == nullptr) {
-            return make_error("window is not realized");
-        }
-        GdkRectangle frame;
-        gdk_window_get_frame_extents(gdk_window, &frame);
-        const double scale = scale_of(native);
-        return Position{static_cast<std::int32_t>(frame.x * scale),
-                        static_cast<std::int32_t>(frame.y * scale)};
-    });
-}
-
-Status GtkBackend::set_outer_position(WindowId window, Position position) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        const double scale = scale_of(native);
-        // With the default north-west gravity GTK places the frame's corner.
-        gtk_window_move(native.window, static_cast<int>(position.x / scale),
-                        static_cast<int>(position.y / scale));
-        return success();
-    });
-}
-
-Result<Monitor> GtkBackend::current_monitor(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<Monitor> {
-        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
-        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(native.window));
-        GdkMonitor* monitor = gdk_window != nullptr
-                                  ? gdk_display_get_monitor_at_window(display, gdk_window)
-                                  : gdk_display_get_primary_monitor(display);
-        if (monitor == nullptr) {
-            monitor = gdk_display_get_monitor(display, 0);
-        }
-        if (monitor == nullptr) {
-            return make_error("no monitor");
-        }
-        GdkRectangle area;
-        gdk_monitor_get_geometry(monitor, &area);
-        const int scale = gdk_monitor_get_scale_factor(monitor);
-        return Monitor{Position{area.x * scale, area.y * scale},
-                       Size{area.width * scale, area.height * scale}, static_cast<double>(scale)};
-    });
-}
-
-Status GtkBackend::eval_script(WindowId window, std::string_view script) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        webkit_web_view_evaluate_javascript(native.web_view, script.data(),
-                                            static_cast<gssize>(script.size()), nullptr, nullptr,
-                                            nullptr, nullptr, nullptr);
-        return success();
-    });
-}
-
-Status GtkBackend::eval_in_document(WindowId window, std::string_view document,
-                                    std::string_view script) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        // The check runs in the web process, in whatever document is shown
-        // when the script arrives there.
-        const auto guarded = in_document(document, script);
-        webkit_web_view_evaluate_javascript(native.web_view, guarded.c_str(),
-                                            static_cast<gssize>(guarded.size()), channel_world_name,
-                                            nullptr, nullptr, nullptr, nullptr);
-        return success();
-    });
-}
-
-Result<std::string> GtkBackend::url(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<std::string> {
-        const char* uri = webkit_web_view_get_uri(native.web_view);
-        return std::string(uri != nullptr ? uri : "");
-    });
+Result<std::string> GtkBackend::url_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    const char* uri = webkit_web_view_get_uri(native.web_view);
+    return std::string(uri != nullptr ? uri : "");
 }
 
 }  // namespace vemmel::gtk
 
-// --- built-in window and web-view queries ------------------------------------
 namespace vemmel::gtk {
 namespace {
 
@@ -491,7 +463,7 @@ NamedMonitor named_monitor(GdkMonitor* monitor, int index, bool primary) {
 
 }  // namespace
 
-Result<std::vector<NamedMonitor>> GtkBackend::monitors() {
+Result<std::vector<NamedMonitor>> GtkBackend::monitors_impl() {
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) {
         return make_error("no display");
@@ -508,7 +480,7 @@ Result<std::vector<NamedMonitor>> GtkBackend::monitors() {
     return list;
 }
 
-Result<Position> GtkBackend::cursor_position() {
+Result<Position> GtkBackend::cursor_position_impl() {
     GdkDisplay* display = gdk_display_get_default();
     GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
@@ -524,112 +496,97 @@ Result<Position> GtkBackend::cursor_position() {
     return Position{x * scale, y * scale};
 }
 
-Result<Position> GtkBackend::inner_position(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<Position> {
-        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
-        if (gdk_window == nullptr) {
-            return make_error("window is not realized");
-        }
-        int x = 0;
-        int y = 0;
-        gdk_window_get_origin(gdk_window, &x, &y);
-        const double scale = scale_of(native);
-        return Position{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
-    });
+Result<Position> GtkBackend::inner_position_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
+    if (gdk_window == nullptr) {
+        return make_error("window is not realized");
+    }
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gdk_window, &x, &y);
+    const double scale = scale_of(native);
+    return Position{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
 }
 
-Result<bool> GtkBackend::is_decorated(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<bool> {
-        return gtk_window_get_decorated(native.window) != FALSE;
-    });
+Result<bool> GtkBackend::is_decorated_impl(WindowId window) {
+    return gtk_window_get_decorated(known(window).window) != FALSE;
 }
 
-Result<bool> GtkBackend::is_closable(WindowId window) {
-    return with_window(window,
-                       [&](NativeWindow& native) -> Result<bool> { return native.closable; });
+Result<bool> GtkBackend::is_closable_impl(WindowId window) {
+    return known(window).closable;
 }
 
-Result<bool> GtkBackend::is_minimizable(WindowId window) {
-    return with_window(window,
-                       [&](NativeWindow& native) -> Result<bool> { return native.minimizable; });
+Result<bool> GtkBackend::is_minimizable_impl(WindowId window) {
+    return known(window).minimizable;
 }
 
-Result<bool> GtkBackend::is_minimized(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<bool> {
-        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
-        return gdk_window != nullptr &&
-               (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
-    });
+Result<bool> GtkBackend::is_minimized_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
+    return gdk_window != nullptr &&
+           (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
-Result<bool> GtkBackend::is_focused(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<bool> {
-        return gtk_window_is_active(native.window) != FALSE;
-    });
+Result<bool> GtkBackend::is_focused_impl(WindowId window) {
+    return gtk_window_is_active(known(window).window) != FALSE;
 }
 
-Result<double> GtkBackend::scale_factor(WindowId window) {
-    return with_window(window,
-                       [&](NativeWindow& native) -> Result<double> { return scale_of(native); });
+Result<double> GtkBackend::scale_factor_impl(WindowId window) {
+    return scale_of(known(window));
 }
 
-Result<Theme> GtkBackend::theme(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<Theme> {
-        GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(native.window));
-        gboolean prefer_dark = FALSE;
-        g_autofree char* theme_name = nullptr;
-        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
-                     &theme_name, nullptr);
-        const std::string_view name = theme_name != nullptr ? theme_name : "";
-        const bool dark =
-            prefer_dark != FALSE || name.ends_with("-dark") || name.ends_with(":dark");
-        return dark ? Theme::Dark : Theme::Light;
-    });
+Result<Theme> GtkBackend::theme_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(native.window));
+    gboolean prefer_dark = FALSE;
+    g_autofree char* theme_name = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                 &theme_name, nullptr);
+    const std::string_view name = theme_name != nullptr ? theme_name : "";
+    const bool dark = prefer_dark != FALSE || name.ends_with("-dark") || name.ends_with(":dark");
+    return dark ? Theme::Dark : Theme::Light;
 }
 
-Status GtkBackend::unmaximize(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        gtk_window_unmaximize(native.window);
-        return success();
-    });
+Status GtkBackend::unmaximize_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    gtk_window_unmaximize(native.window);
+    return success();
 }
 
-Result<Position> GtkBackend::webview_position(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<Position> {
-        int x = 0;
-        int y = 0;
-        if (!gtk_widget_translate_coordinates(GTK_WIDGET(native.web_view),
-                                              GTK_WIDGET(native.window), 0, 0, &x, &y)) {
-            return make_error("the web view is not shown");
-        }
-        const double scale = scale_of(native);
-        return Position{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
-    });
+Result<Position> GtkBackend::webview_position_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    int x = 0;
+    int y = 0;
+    if (!gtk_widget_translate_coordinates(GTK_WIDGET(native.web_view), GTK_WIDGET(native.window), 0,
+                                          0, &x, &y)) {
+        return make_error("the web view is not shown");
+    }
+    const double scale = scale_of(native);
+    return Position{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
 }
 
-Result<Size> GtkBackend::webview_size(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Result<Size> {
-        GtkWidget* view = GTK_WIDGET(native.web_view);
-        const double scale = scale_of(native);
-        return Size{static_cast<std::int32_t>(gtk_widget_get_allocated_width(view) * scale),
-                    static_cast<std::int32_t>(gtk_widget_get_allocated_height(view) * scale)};
-    });
+Result<Size> GtkBackend::webview_size_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    GtkWidget* view = GTK_WIDGET(native.web_view);
+    const double scale = scale_of(native);
+    return Size{static_cast<std::int32_t>(gtk_widget_get_allocated_width(view) * scale),
+                static_cast<std::int32_t>(gtk_widget_get_allocated_height(view) * scale)};
 }
 
-Status GtkBackend::toggle_devtools(WindowId window) {
-    return with_window(window, [&](NativeWindow& native) -> Status {
-        WebKitSettings* settings = webkit_web_view_get_settings(native.web_view);
-        if (!webkit_settings_get_enable_developer_extras(settings)) {
-            return make_error("the developer tools are turned off");
-        }
-        WebKitWebInspector* inspector = webkit_web_view_get_inspector(native.web_view);
-        if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
-            webkit_web_inspector_close(inspector);
-        } else {
-            webkit_web_inspector_show(inspector);
-        }
-        return success();
-    });
+Status GtkBackend::toggle_devtools_impl(WindowId window) {
+    NativeWindow& native = known(window);
+    WebKitSettings* settings = webkit_web_view_get_settings(native.web_view);
+    if (!webkit_settings_get_enable_developer_extras(settings)) {
+        return make_error("the developer tools are turned off");
+    }
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(native.web_view);
+    if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
+        webkit_web_inspector_close(inspector);
+    } else {
+        webkit_web_inspector_show(inspector);
+    }
+    return success();
 }
 
 }  // namespace vemmel::gtk

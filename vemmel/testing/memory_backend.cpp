@@ -41,15 +41,14 @@ Status MemoryBackend::record(std::string_view operation, std::string_view subjec
     return success();
 }
 
-Result<MemoryWindow*> MemoryBackend::find(WindowId window, std::string_view operation) {
-    const auto found = windows_.find(window);
-    if (found == windows_.end()) {
-        return make_error("window not found");
-    }
-    if (auto status = record(operation, found->second.definition.label); !status.ok()) {
-        return status.error();
-    }
-    return &found->second;
+Result<MemoryWindow*> MemoryBackend::record_on(WindowId window, std::string_view operation) {
+    MemoryWindow& state = windows_.at(window);
+    VEMMEL_TRY(record(operation, state.definition.label));
+    return &state;
+}
+
+bool MemoryBackend::has_window_impl(WindowId window) const {
+    return windows_.contains(window);
 }
 
 MemoryWindow& MemoryBackend::window(std::string_view label) {
@@ -134,11 +133,11 @@ std::optional<PageAnswer> MemoryBackend::invoke(std::string_view label, std::str
     return send_page_message(label, request.dump(), std::move(frame));
 }
 
-Status MemoryBackend::initialize() {
+Status MemoryBackend::initialize_impl() {
     return record("initialize", "");
 }
 
-int MemoryBackend::run_loop(std::function<void()> on_ready) {
+int MemoryBackend::run_loop_impl(std::function<void()> on_ready) {
     {
         const std::lock_guard lock(mutex_);
         loop_thread_ = std::this_thread::get_id();
@@ -167,7 +166,7 @@ int MemoryBackend::run_loop(std::function<void()> on_ready) {
     }
 }
 
-void MemoryBackend::request_exit(int code) {
+void MemoryBackend::request_exit_impl(int code) {
     const std::lock_guard lock(mutex_);
     operations_.push_back("request_exit " + std::to_string(code));
     if (!exit_code_) {
@@ -176,13 +175,13 @@ void MemoryBackend::request_exit(int code) {
     work_ready_.notify_all();
 }
 
-void MemoryBackend::post(std::function<void()> task) {
+void MemoryBackend::post_impl(std::function<void()> task) {
     const std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
     work_ready_.notify_all();
 }
 
-bool MemoryBackend::is_loop_thread() const {
+bool MemoryBackend::is_loop_thread_impl() const {
     const std::lock_guard lock(mutex_);
     return loop_thread_ == std::this_thread::get_id();
 }
@@ -191,8 +190,8 @@ std::string MemoryBackend::new_document() {
     return "document-" + std::to_string(next_document_++);
 }
 
-Result<WindowId> MemoryBackend::create_window(const WindowDefinition& definition,
-                                              const WebViewSetup& setup) {
+Result<WindowId> MemoryBackend::create_window_impl(const WindowDefinition& definition,
+                                                   const WebViewSetup& setup) {
     VEMMEL_TRY(record("create_window", definition.label));
     MemoryWindow window;
     window.definition = definition;
@@ -213,8 +212,8 @@ Result<WindowId> MemoryBackend::create_window(const WindowDefinition& definition
     return id;
 }
 
-Status MemoryBackend::destroy_window(WindowId window) {
-    auto found = find(window, "destroy_window");
+Status MemoryBackend::destroy_window_impl(WindowId window) {
+    auto found = record_on(window, "destroy_window");
     if (!found.ok()) {
         return found.error();
     }
@@ -224,34 +223,34 @@ Status MemoryBackend::destroy_window(WindowId window) {
     return success();
 }
 
-#define VEMMEL_MEMORY_WINDOW(operation)   \
-    auto found = find(window, operation); \
-    if (!found.ok()) {                    \
-        return found.error();             \
-    }                                     \
+#define VEMMEL_MEMORY_WINDOW(operation)        \
+    auto found = record_on(window, operation); \
+    if (!found.ok()) {                         \
+        return found.error();                  \
+    }                                          \
     MemoryWindow& state = **found
 
-Status MemoryBackend::show(WindowId window) {
+Status MemoryBackend::show_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("show");
     state.visible = true;
     return success();
 }
 
-Status MemoryBackend::hide(WindowId window) {
+Status MemoryBackend::hide_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("hide");
     state.visible = false;
     state.focused = false;
     return success();
 }
 
-Status MemoryBackend::minimize(WindowId window) {
+Status MemoryBackend::minimize_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("minimize");
     state.minimized = true;
     state.focused = false;
     return success();
 }
 
-Status MemoryBackend::set_focus(WindowId window) {
+Status MemoryBackend::set_focus_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("set_focus");
     // As a window manager does, focusing restores an iconified window.
     state.minimized = false;
@@ -259,101 +258,101 @@ Status MemoryBackend::set_focus(WindowId window) {
     return success();
 }
 
-Result<bool> MemoryBackend::is_visible(WindowId window) {
+Result<bool> MemoryBackend::is_visible_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("is_visible");
     return state.visible;
 }
 
-Result<bool> MemoryBackend::is_maximizable(WindowId window) {
+Result<bool> MemoryBackend::is_maximizable_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("is_maximizable");
     return state.maximizable;
 }
 
-Status MemoryBackend::set_maximizable(WindowId window, bool maximizable) {
+Status MemoryBackend::set_maximizable_impl(WindowId window, bool maximizable) {
     VEMMEL_MEMORY_WINDOW("set_maximizable");
     state.maximizable = maximizable;
     return success();
 }
 
-Result<bool> MemoryBackend::is_resizable(WindowId window) {
+Result<bool> MemoryBackend::is_resizable_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("is_resizable");
     return state.resizable;
 }
 
-Status MemoryBackend::set_resizable(WindowId window, bool resizable) {
+Status MemoryBackend::set_resizable_impl(WindowId window, bool resizable) {
     VEMMEL_MEMORY_WINDOW("set_resizable");
     state.resizable = resizable;
     return success();
 }
 
-Status MemoryBackend::maximize(WindowId window) {
+Status MemoryBackend::maximize_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("maximize");
     state.maximized = true;
     return success();
 }
 
-Result<bool> MemoryBackend::is_maximized(WindowId window) {
+Result<bool> MemoryBackend::is_maximized_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("is_maximized");
     return state.maximized;
 }
 
-Result<bool> MemoryBackend::is_fullscreen(WindowId window) {
+Result<bool> MemoryBackend::is_fullscreen_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("is_fullscreen");
     return state.fullscreen;
 }
 
-Status MemoryBackend::set_fullscreen(WindowId window, bool fullscreen) {
+Status MemoryBackend::set_fullscreen_impl(WindowId window, bool fullscreen) {
     VEMMEL_MEMORY_WINDOW("set_fullscreen");
     state.fullscreen = fullscreen;
     return success();
 }
 
-Result<std::string> MemoryBackend::title(WindowId window) {
+Result<std::string> MemoryBackend::title_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("title");
     return state.title;
 }
 
-Status MemoryBackend::set_title(WindowId window, std::string_view title) {
+Status MemoryBackend::set_title_impl(WindowId window, std::string_view title) {
     VEMMEL_MEMORY_WINDOW("set_title");
     state.title = std::string(title);
     return success();
 }
 
-Result<Size> MemoryBackend::inner_size(WindowId window) {
+Result<Size> MemoryBackend::inner_size_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("inner_size");
     return state.inner_size;
 }
 
-Result<Size> MemoryBackend::outer_size(WindowId window) {
+Result<Size> MemoryBackend::outer_size_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("outer_size");
     return Size{state.inner_size.width + state.frame.width,
                 state.inner_size.height + state.frame.height};
 }
 
-Result<Position> MemoryBackend::outer_position(WindowId window) {
+Result<Position> MemoryBackend::outer_position_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("outer_position");
     return state.position;
 }
 
-Status MemoryBackend::set_outer_position(WindowId window, Position position) {
+Status MemoryBackend::set_outer_position_impl(WindowId window, Position position) {
     VEMMEL_MEMORY_WINDOW("set_outer_position");
     state.position = position;
     return success();
 }
 
-Result<Monitor> MemoryBackend::current_monitor(WindowId window) {
+Result<Monitor> MemoryBackend::current_monitor_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("current_monitor");
     return state.monitor.value_or(default_monitor);
 }
 
-Status MemoryBackend::eval_script(WindowId window, std::string_view script) {
+Status MemoryBackend::eval_script_impl(WindowId window, std::string_view script) {
     VEMMEL_MEMORY_WINDOW("eval_script");
     state.evaluated_scripts.emplace_back(script);
     return success();
 }
 
-Status MemoryBackend::eval_in_document(WindowId window, std::string_view document,
-                                       std::string_view script) {
+Status MemoryBackend::eval_in_document_impl(WindowId window, std::string_view document,
+                                            std::string_view script) {
     VEMMEL_MEMORY_WINDOW("eval_in_document");
     if (document != state.document) {
         return make_error("the page's document is gone");
@@ -362,13 +361,12 @@ Status MemoryBackend::eval_in_document(WindowId window, std::string_view documen
     return success();
 }
 
-Result<std::string> MemoryBackend::url(WindowId window) {
+Result<std::string> MemoryBackend::url_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("url");
     return state.url;
 }
 
-// --- built-in window and web-view queries ------------------------------------
-Result<std::vector<NamedMonitor>> MemoryBackend::monitors() {
+Result<std::vector<NamedMonitor>> MemoryBackend::monitors_impl() {
     VEMMEL_TRY(record("monitors", ""));
     if (monitor_list.empty()) {
         return std::vector<NamedMonitor>{{"Memory-1", default_monitor, true}};
@@ -376,70 +374,70 @@ Result<std::vector<NamedMonitor>> MemoryBackend::monitors() {
     return monitor_list;
 }
 
-Result<Position> MemoryBackend::cursor_position() {
+Result<Position> MemoryBackend::cursor_position_impl() {
     VEMMEL_TRY(record("cursor_position", ""));
     return cursor;
 }
 
-Result<Position> MemoryBackend::inner_position(WindowId window) {
+Result<Position> MemoryBackend::inner_position_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("inner_position");
     // The frame's left border and title bar lie above and left of the content.
     return Position{state.position.x + state.frame.width / 2,
                     state.position.y + state.frame.height - state.frame.width / 2};
 }
 
-Result<bool> MemoryBackend::is_decorated(WindowId window) {
+Result<bool> MemoryBackend::is_decorated_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("is_decorated");
     return state.definition.decorations;
 }
 
-Result<bool> MemoryBackend::is_closable(WindowId window) {
+Result<bool> MemoryBackend::is_closable_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("is_closable");
     return state.definition.closable;
 }
 
-Result<bool> MemoryBackend::is_minimizable(WindowId window) {
+Result<bool> MemoryBackend::is_minimizable_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("is_minimizable");
     return state.definition.minimizable;
 }
 
-Result<bool> MemoryBackend::is_minimized(WindowId window) {
+Result<bool> MemoryBackend::is_minimized_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("is_minimized");
     return state.minimized;
 }
 
-Result<bool> MemoryBackend::is_focused(WindowId window) {
+Result<bool> MemoryBackend::is_focused_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("is_focused");
     return state.focused;
 }
 
-Result<double> MemoryBackend::scale_factor(WindowId window) {
+Result<double> MemoryBackend::scale_factor_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("scale_factor");
     return state.monitor.value_or(default_monitor).scale_factor;
 }
 
-Result<Theme> MemoryBackend::theme(WindowId window) {
+Result<Theme> MemoryBackend::theme_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("theme");
     return state.definition.theme.value_or(system_theme);
 }
 
-Status MemoryBackend::unmaximize(WindowId window) {
+Status MemoryBackend::unmaximize_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("unmaximize");
     state.maximized = false;
     return success();
 }
 
-Result<Position> MemoryBackend::webview_position(WindowId window) {
+Result<Position> MemoryBackend::webview_position_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("webview_position");
     return state.webview_position;
 }
 
-Result<Size> MemoryBackend::webview_size(WindowId window) {
+Result<Size> MemoryBackend::webview_size_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("webview_size");
     return state.inner_size;
 }
 
-Status MemoryBackend::toggle_devtools(WindowId window) {
+Status MemoryBackend::toggle_devtools_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("toggle_devtools");
     if (!developer_extras) {
         return make_error("the developer tools are turned off");
@@ -460,7 +458,7 @@ std::vector<MessageBoxRequest> MemoryBackend::shown_dialogs() const {
     return shown_dialogs_;
 }
 
-bool MemoryBackend::run_message_dialog(const MessageBoxRequest& request) {
+bool MemoryBackend::run_message_dialog_impl(const MessageBoxRequest& request) {
     const std::lock_guard lock(mutex_);
     operations_.push_back("run_message_dialog " + request.title);
     shown_dialogs_.push_back(request);
@@ -472,9 +470,9 @@ bool MemoryBackend::run_message_dialog(const MessageBoxRequest& request) {
     return answer;
 }
 
-void MemoryBackend::show_message_dialog(std::optional<WindowId> parent,
-                                        const MessageBoxRequest& request,
-                                        std::function<void(bool)> on_answer) {
+void MemoryBackend::show_message_dialog_impl(std::optional<WindowId> parent,
+                                             const MessageBoxRequest& request,
+                                             std::function<void(bool)> on_answer) {
     bool answer = false;
     {
         const std::lock_guard lock(mutex_);
@@ -505,8 +503,6 @@ Result<LocalResponse> MemoryBackend::request_local_page(std::string_view address
     }
     return events()->serve_local_page(address);
 }
-
-// --- tray, menus, processes, native web view, background work ---
 
 namespace {
 
@@ -595,28 +591,28 @@ void MemoryBackend::close_open_dialogs(bool answer) {
     }
 }
 
-Status MemoryBackend::create_menu_item(const MenuItemData& item) {
+Status MemoryBackend::create_menu_item_impl(const MenuItemData& item) {
     VEMMEL_TRY(record("create_menu_item", item.id));
     const std::lock_guard lock(mutex_);
     created_menu_items_.push_back(item);
     return success();
 }
 
-Status MemoryBackend::create_menu(const MenuData& menu) {
+Status MemoryBackend::create_menu_impl(const MenuData& menu) {
     VEMMEL_TRY(record("create_menu", std::to_string(menu.items.size())));
     const std::lock_guard lock(mutex_);
     created_menus_.push_back(menu);
     return success();
 }
 
-Status MemoryBackend::create_tray_icon(const TrayIconData& description) {
+Status MemoryBackend::create_tray_icon_impl(const TrayIconData& description) {
     VEMMEL_TRY(record("create_tray_icon", description.id));
     const std::lock_guard lock(mutex_);
     tray_icons_.push_back(description);
     return success();
 }
 
-Result<bool> MemoryBackend::is_tray_icon_shown(std::string_view id) {
+Result<bool> MemoryBackend::is_tray_icon_shown_impl(std::string_view id) {
     VEMMEL_TRY(record("is_tray_icon_shown", id));
     const std::lock_guard lock(mutex_);
     const bool built = std::any_of(tray_icons_.begin(), tray_icons_.end(),
@@ -627,13 +623,13 @@ Result<bool> MemoryBackend::is_tray_icon_shown(std::string_view id) {
     return tray_shows_icons;
 }
 
-void MemoryBackend::set_menu_item_checked(MenuId menu, std::string_view item, bool checked) {
+void MemoryBackend::set_menu_item_checked_impl(MenuId menu, std::string_view item, bool checked) {
     (void)menu;
     (void)record("set_menu_item_checked", std::string(item) + (checked ? " true" : " false"));
 }
 
-Result<ChildProcess> MemoryBackend::start_process(std::string_view program,
-                                                  const std::vector<std::string>& arguments) {
+Result<ChildProcess> MemoryBackend::start_process_impl(std::string_view program,
+                                                       const std::vector<std::string>& arguments) {
     std::string subject(program);
     for (const auto& argument : arguments) {
         subject += " " + argument;
@@ -644,8 +640,8 @@ Result<ChildProcess> MemoryBackend::start_process(std::string_view program,
     return ChildProcess{next_pid_++};
 }
 
-Status MemoryBackend::with_webview(WindowId window, const NativeWebViewCallback& callback) {
-    auto found = find(window, "with_webview");
+Status MemoryBackend::with_webview_impl(WindowId window, const NativeWebViewCallback& callback) {
+    auto found = record_on(window, "with_webview");
     if (!found.ok()) {
         return found.error();
     }
@@ -657,12 +653,12 @@ Status MemoryBackend::with_webview(WindowId window, const NativeWebViewCallback&
     return success();
 }
 
-void MemoryBackend::background_task_started() {
+void MemoryBackend::background_task_started_impl() {
     const std::lock_guard lock(mutex_);
     ++pending_background_;
 }
 
-void MemoryBackend::background_task_finished() {
+void MemoryBackend::background_task_finished_impl() {
     const std::lock_guard lock(mutex_);
     --pending_background_;
     work_ready_.notify_all();
@@ -686,8 +682,8 @@ std::vector<std::string> MemoryBackend::hot_keys() const {
     return keys;
 }
 
-Status MemoryBackend::register_hot_key(const HotKey& key,
-                                       std::function<void(HotKeyState)> on_event) {
+Status MemoryBackend::register_hot_key_impl(const HotKey& key,
+                                            std::function<void(HotKeyState)> on_event) {
     VEMMEL_TRY(record("register_hot_key", key.to_string()));
     const std::lock_guard lock(mutex_);
     if (std::find(taken_hot_keys_.begin(), taken_hot_keys_.end(), key) != taken_hot_keys_.end()) {
@@ -701,7 +697,7 @@ Status MemoryBackend::register_hot_key(const HotKey& key,
     return success();
 }
 
-Status MemoryBackend::unregister_hot_key(const HotKey& key) {
+Status MemoryBackend::unregister_hot_key_impl(const HotKey& key) {
     VEMMEL_TRY(record("unregister_hot_key", key.to_string()));
     const std::lock_guard lock(mutex_);
     const auto erased =
@@ -735,7 +731,7 @@ bool MemoryBackend::release_hot_key(const HotKey& key) {
     return deliver_hot_key(key, HotKeyState::Released);
 }
 
-void MemoryBackend::sleep_current_thread(std::chrono::nanoseconds duration) {
+void MemoryBackend::sleep_current_thread_impl(std::chrono::nanoseconds duration) {
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(duration);
     (void)record("sleep", std::to_string(milliseconds.count()) + "ms");
     const std::lock_guard lock(mutex_);
@@ -747,7 +743,6 @@ std::vector<std::chrono::nanoseconds> MemoryBackend::sleeps() const {
     return sleeps_;
 }
 
-// --- page plug-ins: desktop notifications and file dialogs ---------------
 std::vector<NotificationRequest> MemoryBackend::notifications() const {
     const std::lock_guard lock(mutex_);
     return notifications_;
@@ -758,8 +753,8 @@ std::vector<std::uint32_t> MemoryBackend::closed_notifications() const {
     return closed_notifications_;
 }
 
-void MemoryBackend::show_notification(const NotificationRequest& request,
-                                      std::function<void(Result<std::uint32_t>)> on_shown) {
+void MemoryBackend::show_notification_impl(const NotificationRequest& request,
+                                           std::function<void(Result<std::uint32_t>)> on_shown) {
     Result<std::uint32_t> answer = make_error("no notification server");
     if (auto status = record("show_notification", request.title); status.ok()) {
         const std::lock_guard lock(mutex_);
@@ -771,7 +766,7 @@ void MemoryBackend::show_notification(const NotificationRequest& request,
     post([on_shown = std::move(on_shown), answer = std::move(answer)] { on_shown(answer); });
 }
 
-void MemoryBackend::close_notification(std::uint32_t id) {
+void MemoryBackend::close_notification_impl(std::uint32_t id) {
     (void)record("close_notification", std::to_string(id));
     const std::lock_guard lock(mutex_);
     closed_notifications_.push_back(id);
@@ -787,9 +782,11 @@ std::vector<FileDialogRequest> MemoryBackend::shown_file_dialogs() const {
     return shown_file_dialogs_;
 }
 
-void MemoryBackend::show_file_dialog(WindowId parent, const FileDialogRequest& request,
-                                     std::function<void(Result<FileDialogAnswer>)> on_answer) {
-    auto found = find(parent, "show_file_dialog");
+void MemoryBackend::show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
+                                          std::function<void(Result<FileDialogAnswer>)> on_answer) {
+    // A dialog over a window that is gone answers as the window would.
+    auto found = has_window_impl(parent) ? record_on(parent, "show_file_dialog")
+                                         : Result<MemoryWindow*>(make_error("window not found"));
     if (!found.ok()) {
         post([on_answer = std::move(on_answer), error = found.error()] { on_answer(error); });
         return;

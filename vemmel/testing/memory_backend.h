@@ -39,7 +39,6 @@ struct MemoryWindow {
     // Page audio as the web view was last told.
     bool muted = false;
     std::vector<bool> mute_requests;
-    // --- built-in window queries ---
     bool minimized = false;
     bool devtools_open = false;
     Position webview_position;
@@ -54,7 +53,8 @@ struct StartedProcess {
 
 // A deterministic platform for tests: it records every operation, can be
 // told to fail any of them, and runs its loop until exit is requested or no
-// work is left.
+// work is left. Its callbacks run on its loop thread as the real platform's
+// do; answers of dialogs and notifications come in a later turn of the loop.
 class MemoryBackend : public Backend {
   public:
     // The code `run_loop` answers when it runs out of work without an exit.
@@ -69,16 +69,23 @@ class MemoryBackend : public Backend {
     std::vector<std::string> operations() const;
     bool was_called(std::string_view operation) const;
 
+    // Windows and web views.
     // Window state, by label. Only valid while the window exists.
     MemoryWindow& window(std::string_view label);
     bool has_window(std::string_view label) const;
     WindowId id_of(std::string_view label) const;
-
     // The monitor a window is placed on unless it names its own.
     Monitor default_monitor{{0, 0}, {1366, 768}, 1.0};
+    // The desktop's monitors; empty means one primary "Memory-1" that is
+    // `default_monitor`.
+    std::vector<NamedMonitor> monitor_list;
+    Position cursor;
     // Where the platform puts a new window.
     Position window_position_on_create;
-
+    // The theme of windows that name none.
+    Theme system_theme = Theme::Light;
+    // Whether web views have developer extras on.
+    bool developer_extras = false;
     // Delivers an event to the shell as the platform would.
     void deliver_window_event(std::string_view label, WindowEvent& event);
     // Raises a close request and answers whether a handler vetoed it.
@@ -87,7 +94,7 @@ class MemoryBackend : public Backend {
     // Asks the shell for a page of the local origin as a web view would.
     Result<LocalResponse> request_local_page(std::string_view address);
 
-    // --- page commands -------------------------------------------------------
+    // Page commands.
     // A frame inside the window's page that sends a command itself, from a
     // document of its own unless it names one.
     struct Frame {
@@ -111,55 +118,27 @@ class MemoryBackend : public Backend {
                              std::optional<Frame> frame = std::nullopt);
     // The web engine asks for a new window, which this platform never opens.
     void request_new_window(std::string_view label, std::string address, bool form = false);
-    // --- end page commands ---------------------------------------------------
 
-    Status initialize() override;
-    int run_loop(std::function<void()> on_ready) override;
-    void request_exit(int code) override;
-    void post(std::function<void()> task) override;
-    bool is_loop_thread() const override;
-
-    Result<WindowId> create_window(const WindowDefinition& definition,
-                                   const WebViewSetup& setup) override;
-    Status destroy_window(WindowId window) override;
-    Status show(WindowId window) override;
-    Status hide(WindowId window) override;
-    Status minimize(WindowId window) override;
-    Status set_focus(WindowId window) override;
-    Result<bool> is_visible(WindowId window) override;
-    Result<bool> is_maximizable(WindowId window) override;
-    Status set_maximizable(WindowId window, bool maximizable) override;
-    Result<bool> is_resizable(WindowId window) override;
-    Status set_resizable(WindowId window, bool resizable) override;
-    Status maximize(WindowId window) override;
-    Result<bool> is_maximized(WindowId window) override;
-    Result<bool> is_fullscreen(WindowId window) override;
-    Status set_fullscreen(WindowId window, bool fullscreen) override;
-    Result<std::string> title(WindowId window) override;
-    Status set_title(WindowId window, std::string_view title) override;
-    Result<Size> inner_size(WindowId window) override;
-    Result<Size> outer_size(WindowId window) override;
-    Result<Position> outer_position(WindowId window) override;
-    Status set_outer_position(WindowId window, Position position) override;
-    Result<Monitor> current_monitor(WindowId window) override;
-    Status eval_script(WindowId window, std::string_view script) override;
-    // Records the script with the others, or answers an error when the
-    // window shows another document now.
-    Status eval_in_document(WindowId window, std::string_view document,
-                            std::string_view script) override;
-    Result<std::string> url(WindowId window) override;
-
-    // Dialogs take their answers from this list in order; when it is empty a
-    // dialog counts as closed without a choice.
+    // Dialogs and notifications.
+    // Message dialogs take their answers from this list in order; when it is
+    // empty a dialog counts as closed without a choice. A dialog with a
+    // parent is recorded as "show_message_dialog TITLE over LABEL".
     void answer_dialogs(std::vector<bool> answers);
     std::vector<MessageBoxRequest> shown_dialogs() const;
-    // A dialog with a parent is recorded as "show_message_dialog TITLE over
-    // LABEL".
-    bool run_message_dialog(const MessageBoxRequest& request) override;
-    void show_message_dialog(std::optional<WindowId> parent, const MessageBoxRequest& request,
-                             std::function<void(bool)> on_answer) override;
+    // Dialogs shown from other threads stay open until closed here.
+    void keep_dialogs_open(bool keep);
+    std::size_t open_dialog_count() const;
+    void close_open_dialogs(bool answer);
+    // File dialogs take their answers from this list in order; when it is
+    // empty a dialog counts as cancelled.
+    void answer_file_dialogs(std::vector<FileDialogAnswer> answers);
+    std::vector<FileDialogRequest> shown_file_dialogs() const;
+    // Notifications shown so far, in order; their ids count from 1. A failing
+    // "show_notification" answers an error, as a desktop without a server.
+    std::vector<NotificationRequest> notifications() const;
+    std::vector<std::uint32_t> closed_notifications() const;
 
-    // --- tray, menus, processes, native web view, background work ---
+    // Tray.
     // Menu items, menus and tray icons as they were made, in order.
     std::vector<MenuItemData> created_menu_items() const;
     std::vector<MenuData> created_menus() const;
@@ -170,24 +149,8 @@ class MemoryBackend : public Backend {
     // be one of its items.
     void deliver_menu_choice(std::string_view item);
     void deliver_tray_event(const TrayPointerEvent& event);
-    std::vector<StartedProcess> started_processes() const;
-    // Dialogs shown from other threads stay open until closed here.
-    void keep_dialogs_open(bool keep);
-    std::size_t open_dialog_count() const;
-    void close_open_dialogs(bool answer);
 
-    Status create_menu_item(const MenuItemData& item) override;
-    Status create_menu(const MenuData& menu) override;
-    Status create_tray_icon(const TrayIconData& description) override;
-    Result<bool> is_tray_icon_shown(std::string_view id) override;
-    void set_menu_item_checked(MenuId menu, std::string_view item, bool checked) override;
-    Result<ChildProcess> start_process(std::string_view program,
-                                       const std::vector<std::string>& arguments) override;
-    Status with_webview(WindowId window, const NativeWebViewCallback& callback) override;
-    // The loop does not end for want of work while background tasks run.
-    void background_task_started() override;
-    void background_task_finished() override;
-    // --- system-wide hot keys -------------------------------------------
+    // Hot keys.
     // Keys another program holds: registering them fails with "key taken".
     void take_hot_key(const HotKey& key);
     // The keys registered now, as HotKey::to_string() texts, in order.
@@ -196,50 +159,13 @@ class MemoryBackend : public Backend {
     // false when the key is not registered.
     bool press_hot_key(const HotKey& key);
     bool release_hot_key(const HotKey& key);
-    Status register_hot_key(const HotKey& key, std::function<void(HotKeyState)> on_event) override;
-    Status unregister_hot_key(const HotKey& key) override;
 
-    // --- built-in window and web-view queries ------------------------------
-    // The desktop's monitors; empty means one primary "Memory-1" that is
-    // `default_monitor`.
-    std::vector<NamedMonitor> monitor_list;
-    Position cursor;
-    // The theme of windows that name none.
-    Theme system_theme = Theme::Light;
-    // Whether web views have developer extras on.
-    bool developer_extras = false;
-    Result<std::vector<NamedMonitor>> monitors() override;
-    Result<Position> cursor_position() override;
-    Result<Position> inner_position(WindowId window) override;
-    Result<bool> is_decorated(WindowId window) override;
-    Result<bool> is_closable(WindowId window) override;
-    Result<bool> is_minimizable(WindowId window) override;
-    Result<bool> is_minimized(WindowId window) override;
-    Result<bool> is_focused(WindowId window) override;
-    Result<double> scale_factor(WindowId window) override;
-    Result<Theme> theme(WindowId window) override;
-    Status unmaximize(WindowId window) override;
-    Result<Position> webview_position(WindowId window) override;
-    Result<Size> webview_size(WindowId window) override;
-    Status toggle_devtools(WindowId window) override;
-    // --- page plug-ins: desktop notifications and file dialogs -----------
-    // Notifications shown so far, in order; their ids count from 1. A failing
-    // "show_notification" answers an error, as a desktop without a server.
-    std::vector<NotificationRequest> notifications() const;
-    std::vector<std::uint32_t> closed_notifications() const;
-    void show_notification(const NotificationRequest& request,
-                           std::function<void(Result<std::uint32_t>)> on_shown) override;
-    void close_notification(std::uint32_t id) override;
-    // File dialogs take their answers from this list in order; when it is
-    // empty a dialog counts as cancelled. Answers arrive in a later turn.
-    void answer_file_dialogs(std::vector<FileDialogAnswer> answers);
-    std::vector<FileDialogRequest> shown_file_dialogs() const;
-    void show_file_dialog(WindowId parent, const FileDialogRequest& request,
-                          std::function<void(Result<FileDialogAnswer>)> on_answer) override;
+    // Processes.
+    std::vector<StartedProcess> started_processes() const;
 
-    // --- sleeping: a virtual clock ---------------------------------------
-    // Records the duration and returns at once.
-    void sleep_current_thread(std::chrono::nanoseconds duration) override;
+    // Runtime: a virtual clock. Sleeping records the duration and returns at
+    // once; the loop does not end for want of work while background tasks
+    // run.
     std::vector<std::chrono::nanoseconds> sleeps() const;
 
   protected:
@@ -247,42 +173,131 @@ class MemoryBackend : public Backend {
     PageSender sender(WindowId window, std::optional<Frame> frame) const;
     // Records the operation; answers the injected error if it should fail.
     Status record(std::string_view operation, std::string_view subject);
-    Result<MemoryWindow*> find(WindowId window, std::string_view operation);
+    // Records the operation on a window the entry points have found.
+    Result<MemoryWindow*> record_on(WindowId window, std::string_view operation);
 
   private:
+    // Event loop.
+    Status initialize_impl() override;
+    void shut_down_impl() override {}
+    int run_loop_impl(std::function<void()> on_ready) override;
+    void request_exit_impl(int code) override;
+    void post_impl(std::function<void()> task) override;
+    bool is_loop_thread_impl() const override;
+
+    // Windows and web views.
+    bool has_window_impl(WindowId window) const override;
+    Result<WindowId> create_window_impl(const WindowDefinition& definition,
+                                        const WebViewSetup& setup) override;
+    Status destroy_window_impl(WindowId window) override;
+    Status show_impl(WindowId window) override;
+    Status hide_impl(WindowId window) override;
+    Status minimize_impl(WindowId window) override;
+    Status maximize_impl(WindowId window) override;
+    Status unmaximize_impl(WindowId window) override;
+    Status set_focus_impl(WindowId window) override;
+    Status set_fullscreen_impl(WindowId window, bool fullscreen) override;
+    Status set_maximizable_impl(WindowId window, bool maximizable) override;
+    Status set_resizable_impl(WindowId window, bool resizable) override;
+    Status set_title_impl(WindowId window, std::string_view title) override;
+    Result<bool> is_visible_impl(WindowId window) override;
+    Result<bool> is_focused_impl(WindowId window) override;
+    Result<bool> is_minimized_impl(WindowId window) override;
+    Result<bool> is_maximized_impl(WindowId window) override;
+    Result<bool> is_fullscreen_impl(WindowId window) override;
+    Result<bool> is_decorated_impl(WindowId window) override;
+    Result<bool> is_closable_impl(WindowId window) override;
+    Result<bool> is_minimizable_impl(WindowId window) override;
+    Result<bool> is_maximizable_impl(WindowId window) override;
+    Result<bool> is_resizable_impl(WindowId window) override;
+    Result<std::string> title_impl(WindowId window) override;
+    Result<Theme> theme_impl(WindowId window) override;
+    Result<Size> inner_size_impl(WindowId window) override;
+    Result<Size> outer_size_impl(WindowId window) override;
+    Result<Position> inner_position_impl(WindowId window) override;
+    Result<Position> outer_position_impl(WindowId window) override;
+    Status set_outer_position_impl(WindowId window, Position position) override;
+    Result<double> scale_factor_impl(WindowId window) override;
+    Result<Monitor> current_monitor_impl(WindowId window) override;
+    Result<std::vector<NamedMonitor>> monitors_impl() override;
+    Result<Position> cursor_position_impl() override;
+    Result<std::string> url_impl(WindowId window) override;
+    Status eval_script_impl(WindowId window, std::string_view script) override;
+    // Records the script with the others, or answers an error when the
+    // window shows another document now.
+    Status eval_in_document_impl(WindowId window, std::string_view document,
+                                 std::string_view script) override;
+    Result<Position> webview_position_impl(WindowId window) override;
+    Result<Size> webview_size_impl(WindowId window) override;
+    Status toggle_devtools_impl(WindowId window) override;
+    Status with_webview_impl(WindowId window, const NativeWebViewCallback& callback) override;
+
+    // Dialogs and notifications.
+    bool run_message_dialog_impl(const MessageBoxRequest& request) override;
+    void show_message_dialog_impl(std::optional<WindowId> parent, const MessageBoxRequest& request,
+                                  std::function<void(bool)> on_answer) override;
+    void show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
+                               std::function<void(Result<FileDialogAnswer>)> on_answer) override;
+    void show_notification_impl(const NotificationRequest& request,
+                                std::function<void(Result<std::uint32_t>)> on_shown) override;
+    void close_notification_impl(std::uint32_t id) override;
+
+    // Tray.
+    Status create_menu_item_impl(const MenuItemData& item) override;
+    Status create_menu_impl(const MenuData& menu) override;
+    Status create_tray_icon_impl(const TrayIconData& description) override;
+    Result<bool> is_tray_icon_shown_impl(std::string_view id) override;
+    void set_menu_item_checked_impl(MenuId menu, std::string_view item, bool checked) override;
+
+    // Hot keys.
+    Status register_hot_key_impl(const HotKey& key,
+                                 std::function<void(HotKeyState)> on_event) override;
+    Status unregister_hot_key_impl(const HotKey& key) override;
+    bool deliver_hot_key(const HotKey& key, HotKeyState state);
+
+    // Processes.
+    Result<ChildProcess> start_process_impl(std::string_view program,
+                                            const std::vector<std::string>& arguments) override;
+
+    // Runtime.
+    void background_task_started_impl() override;
+    void background_task_finished_impl() override;
+    void sleep_current_thread_impl(std::chrono::nanoseconds duration) override;
+
     mutable std::mutex mutex_;
     std::condition_variable work_ready_;
     std::deque<std::function<void()>> queue_;
     std::optional<int> exit_code_;
     std::thread::id loop_thread_;
+    int pending_background_ = 0;
+    std::vector<std::chrono::nanoseconds> sleeps_;
 
     std::set<std::string, std::less<>> failing_;
     std::vector<std::string> operations_;
+
     std::map<WindowId, MemoryWindow> windows_;
-    std::deque<bool> dialog_answers_;
-    std::vector<MessageBoxRequest> shown_dialogs_;
     WindowId next_id_ = 1;
     std::uint64_t next_document_ = 1;
     std::string new_document();
 
-    // --- tray, menus, processes, native web view, background work ---
+    std::deque<bool> dialog_answers_;
+    std::vector<MessageBoxRequest> shown_dialogs_;
+    bool keep_dialogs_open_ = false;
+    std::vector<std::function<void(bool)>> open_dialogs_;
+    std::deque<FileDialogAnswer> file_dialog_answers_;
+    std::vector<FileDialogRequest> shown_file_dialogs_;
+    std::vector<NotificationRequest> notifications_;
+    std::vector<std::uint32_t> closed_notifications_;
+
     std::vector<MenuItemData> created_menu_items_;
     std::vector<MenuData> created_menus_;
     std::vector<TrayIconData> tray_icons_;
-    std::vector<StartedProcess> started_processes_;
-    long long next_pid_ = 1000;
-    int pending_background_ = 0;
-    bool keep_dialogs_open_ = false;
-    std::vector<std::function<void(bool)>> open_dialogs_;
-    bool deliver_hot_key(const HotKey& key, HotKeyState state);
+
     std::vector<std::pair<HotKey, std::function<void(HotKeyState)>>> hot_keys_;
     std::vector<HotKey> taken_hot_keys_;
-    std::vector<std::chrono::nanoseconds> sleeps_;
-    // --- page plug-ins ---
-    std::vector<NotificationRequest> notifications_;
-    std::vector<std::uint32_t> closed_notifications_;
-    std::deque<FileDialogAnswer> file_dialog_answers_;
-    std::vector<FileDialogRequest> shown_file_dialogs_;
+
+    std::vector<StartedProcess> started_processes_;
+    long long next_pid_ = 1000;
 };
 
 // The platform that the next `default_backend()` call of a test binary
