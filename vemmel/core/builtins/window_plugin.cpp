@@ -47,17 +47,17 @@ bool contains(const Monitor& monitor, double x, double y) {
            y < monitor.position.y + monitor.size.height;
 }
 
-template <Result<bool> (Backend::*Query)(WindowId)>
+template <Result<bool> (WindowBackend::*Query)(WindowId)>
 Result<Json> flag(Backend& backend, const WebWindow& window, const PageCommandCall&) {
     return plain((backend.*Query)(window.id()));
 }
 
-template <Result<Position> (Backend::*Query)(WindowId)>
+template <Result<Position> (WindowBackend::*Query)(WindowId)>
 Result<Json> position(Backend& backend, const WebWindow& window, const PageCommandCall&) {
     return shaped((backend.*Query)(window.id()), position_json);
 }
 
-template <Result<Size> (Backend::*Query)(WindowId)>
+template <Result<Size> (WindowBackend::*Query)(WindowId)>
 Result<Json> size(Backend& backend, const WebWindow& window, const PageCommandCall&) {
     return shaped((backend.*Query)(window.id()), size_json);
 }
