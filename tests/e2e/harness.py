@@ -33,6 +33,7 @@ The build passes its settings through the environment:
                            at the same time on the same port
 """
 
+import collections
 import contextlib
 import ctypes
 import fcntl
@@ -557,6 +558,12 @@ class Image:
         """How many distinct colours the image has."""
         return len({self.data[i:i + 3] for i in range(0, len(self.data), 4)})
 
+    def most_common_colour(self):
+        """(r, g, b) that the most pixels have: a window's background."""
+        counts = collections.Counter(self.data[i:i + 3] for i in range(0, len(self.data), 4))
+        blue, green, red = counts.most_common(1)[0][0]
+        return (red, green, blue)
+
     def save_png(self, path):
         rows = bytearray()
         for y in range(self.height):
@@ -770,10 +777,8 @@ class Client:
             script.write(XDG_OPEN_STAND_IN.format(log=_shell_quote(self.xdg_open_log)))
         os.chmod(xdg_open, 0o755)
 
-        env = _base_env(self.home)
-        env.update(self.desktop.env())
+        env = program_env(self.desktop, self.home)
         env["PATH"] = stand_ins + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
-        env.update(WEB_ENGINE_ENV)
         for name, value in self.extra_env.items():
             if value is None:
                 env.pop(name, None)
@@ -823,6 +828,15 @@ class Client:
         with open(self.xdg_open_log, encoding="utf-8") as log:
             calls = [json.loads(line) for line in log if line.strip()]
         return [arguments for _, *arguments in sorted(calls, key=lambda call: call[0])]
+
+
+def program_env(desktop, home):
+    """The environment of a web-engine program on `desktop`, with its own HOME
+    (a fresh one is a fresh profile)."""
+    env = _base_env(home)
+    env.update(desktop.env())
+    env.update(WEB_ENGINE_ENV)
+    return env
 
 
 def _shell_quote(text):

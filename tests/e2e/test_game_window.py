@@ -81,6 +81,22 @@ class GameWindowTest(ClientTestCase):
             self.x.request_close(dialog)
 
     # --- the tests ----------------------------------------------------------
+    def test_the_page_sees_the_dark_colour_scheme_and_the_confirmation_is_drawn_dark(self):
+        loaded = self.site.wait_for_report(
+            lambda r: r.get("page") == "login" and r.get("event") == "loaded")
+        self.assertIs(loaded["dark"], True, "prefers-color-scheme: dark does not match")
+        # The login page takes this background from its dark-scheme rule.
+        self.x.wait_for_pixel(self.window, (5, 5), (0x1D, 0x2A, 0x3A),
+                              self.artifact("login.png"), timeout=30)
+        dialog = self.open_close_confirmation()
+        path, image = self.screenshot("confirmation", dialog)
+        red, green, blue = image.most_common_colour()
+        # The light theme's dialogs are near white; the dark one's near black.
+        self.assertLess(0.2126 * red + 0.7152 * green + 0.0722 * blue, 100,
+                        f"the confirmation is drawn light, see {path}")
+        self.answer_close_request("close", dialog)
+        self.assertEqual(self.client.wait_exit(15), 0)
+
     def test_the_login_page_keeps_a_fixed_600_by_430_window_without_context_menu(self):
         self.assertEqual(self.x.geometry(self.window)[2:], (600, 430))
         hints = self.x.normal_hints(self.window)

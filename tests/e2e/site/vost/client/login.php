@@ -6,9 +6,13 @@
 <style>
   html, body { margin: 0; height: 100%; }
   body {
-    background: #1d2a3a; color: #e8edf2;
+    background: #dfe6ee; color: #1d2a3a;
     font: 15px/1.4 sans-serif;
     display: flex; align-items: center; justify-content: center;
+  }
+  /* The client's window has the dark theme, so this is what it shows. */
+  @media (prefers-color-scheme: dark) {
+    body { background: #1d2a3a; color: #e8edf2; }
   }
   main {
     width: 300px; padding: 24px 28px; border-radius: 8px;
@@ -39,7 +43,8 @@
 <script src="/steps.js"></script>
 <script>
   report({ page: "login", event: "loaded", href: location.href,
-           width: window.innerWidth, height: window.innerHeight });
+           width: window.innerWidth, height: window.innerHeight,
+           dark: matchMedia("(prefers-color-scheme: dark)").matches });
   reportContextMenuOnLoad("login");
   followSteps({ login: () => document.forms.login.submit() });
 </script>
