@@ -14,8 +14,9 @@ turn with a fresh profile on a page of the game's host
   - client: the client's window.__VEMMEL__.core.invoke("greet", {name}).
 Each times CALLS calls awaited one by one, then CALLS sent at once, a few
 times after a warm-up. It prints, per way, the median microseconds a call
-(with the lowest and highest) and the ratio to the relay's, awaited and at
-once.
+(with the lowest and highest), the ratio to the relay's, and the median of
+that ratio within each round ("paired", which a machine's changing load
+moves less), awaited and at once.
 
 BUILD_FOLDER (default build/test) is configured with -DVELSTRAND_STANDIN_SITE=ON
 and built. --client NAME=BINARY adds another client binary (e.g. an older
@@ -74,19 +75,27 @@ def measure(bench, name, way, how, run, arguments):
 
 
 def print_table(results, calls):
+    """results: name -> one report a round."""
     reference = results.get(REFERENCE)
-    print(f"\n{calls} calls, µs a call: median (lowest-highest) over "
-          f"{len(next(iter(results.values()))['awaited'])} runs; ratio to the relay's median")
-    print(f"{'way':<12} {'awaited':>8} {'(min-max)':>15} {'ratio':>6}   "
-          f"{'at once':>8} {'(min-max)':>15} {'ratio':>6}")
-    for name, figures in results.items():
+    rounds = len(next(iter(results.values())))
+    print(f"\n{calls} calls, µs a call: median (lowest-highest) of every run in {rounds} "
+          "rounds; ratio to the relay's median; paired: median of the ratios within a round")
+    print(f"{'way':<12} {'awaited':>8} {'(min-max)':>15} {'ratio':>6} {'paired':>6}   "
+          f"{'at once':>8} {'(min-max)':>15} {'ratio':>6} {'paired':>6}")
+    for name, reports in results.items():
         cells = []
         for key in ("awaited", "at_once"):
-            values = figures[key]
+            values = [value for report in reports for value in report[key]]
             median = statistics.median(values)
-            ratio = f"{median / statistics.median(reference[key]):.2f}" if reference else "-"
+            ratio = paired = "-"
+            if reference:
+                floor = [value for report in reference for value in report[key]]
+                ratio = f"{median / statistics.median(floor):.2f}"
+                within = [statistics.median(mine[key]) / statistics.median(theirs[key])
+                          for mine, theirs in zip(reports, reference)]
+                paired = f"{statistics.median(within):.2f}"
             cells.append(f"{median:>8.1f} {f'({min(values):.1f}-{max(values):.1f})':>15} "
-                         f"{ratio:>6}")
+                         f"{ratio:>6} {paired:>6}")
         print(f"{name:<12} " + "   ".join(cells))
 
 
@@ -109,19 +118,18 @@ def main(argv=None):
     build = Build.from_folder(arguments.build)
     ways = ways_to_compare(arguments, build)
     runs = itertools.count(1)
-    results = {name: {"awaited": [], "at_once": []} for name in ways}
+    results = {name: [] for name in ways}
     names = list(ways)
     with BenchDesktop(build, keep=arguments.keep) as bench:
         for round_number in range(arguments.rounds):
             order = names if round_number % 2 == 0 else names[::-1]
             for name in order:
                 way, how = ways[name]
-                report = measure(bench, name, way, how, f"{next(runs)}", arguments)
-                for key in ("awaited", "at_once"):
-                    results[name][key].extend(report[key])
-            print(f"round {round_number + 1}: " + ", ".join(
-                f"{name} {statistics.median(results[name]['awaited']):.0f}" for name in names),
-                file=sys.stderr)
+                results[name].append(
+                    measure(bench, name, way, how, f"{next(runs)}", arguments))
+            print(f"round {round_number + 1}, awaited: " + ", ".join(
+                f"{name} {statistics.median(results[name][-1]['awaited']):.0f}"
+                for name in names), file=sys.stderr)
     print_table(results, arguments.calls)
     return 0
 
