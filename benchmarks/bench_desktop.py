@@ -81,11 +81,12 @@ def only_named(named, only, what):
 class Window:
     """A program showing one window, started at `started` (time.monotonic())."""
 
-    def __init__(self, name, process, workdir, started):
+    def __init__(self, name, process, workdir, started, stderr_path=None):
         self.name = name
         self.process = process
         self.workdir = workdir
         self.started = started
+        self.stderr_path = stderr_path or os.path.join(workdir, "stderr")
 
     @property
     def pid(self):
@@ -98,8 +99,7 @@ class Window:
         return self.process.stop()
 
     def stderr(self):
-        with open(os.path.join(self.workdir, "stderr"), encoding="utf-8",
-                  errors="replace") as err:
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as err:
             return err.read()
 
 
@@ -157,7 +157,7 @@ class BenchDesktop:
         client = harness.Client(binary or self.build.client, self.desktop, workdir)
         started = time.monotonic()
         client.start()
-        return Window(name, client.process, workdir, started)
+        return Window(name, client.process, workdir, started, client.stderr_path)
 
     def start_bare(self, url, *options, name="bare"):
         """The bare WebKitGTK window on `url` with a fresh home, trusting the

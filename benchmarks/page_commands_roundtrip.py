@@ -61,7 +61,7 @@ def measure(bench, name, way, how, run, arguments):
     try:
         report = bench.site.wait_for_report(
             lambda r: isinstance(r, dict) and r.get("page") == "roundtrip" and
-            r.get("run") == run, timeout=120)
+            r.get("run") == run, timeout=180)
         if report.get("event") != "measured":
             raise SystemExit(f"{name}: {report.get('error')}")
         if arguments.verbose:
@@ -125,8 +125,12 @@ def main(argv=None):
             order = names if round_number % 2 == 0 else names[::-1]
             for name in order:
                 way, how = ways[name]
-                results[name].append(
-                    measure(bench, name, way, how, f"{next(runs)}", arguments))
+                try:
+                    report = measure(bench, name, way, how, f"{next(runs)}", arguments)
+                except AssertionError:
+                    # A window that a loaded machine stalls gets one more start.
+                    report = measure(bench, name, way, how, f"{next(runs)}", arguments)
+                results[name].append(report)
             print(f"round {round_number + 1}, awaited: " + ", ".join(
                 f"{name} {statistics.median(results[name][-1]['awaited']):.0f}"
                 for name in names), file=sys.stderr)
