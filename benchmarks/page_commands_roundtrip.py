@@ -74,10 +74,24 @@ def measure(bench, name, way, how, run, arguments):
         window.stop()
 
 
+def measure_or_none(bench, name, way, how, runs, arguments):
+    """The window's report; a window that a loaded machine stalls gets one more
+    start, and after that the round goes without it (None)."""
+    for _ in range(2):
+        try:
+            return measure(bench, name, way, how, f"{next(runs)}", arguments)
+        except AssertionError as error:
+            print(f"{name}: {str(error)[:200]}", file=sys.stderr)
+    return None
+
+
 def print_table(results, calls):
-    """results: name -> one report a round."""
+    """results: name -> one report a round, or None."""
     reference = results.get(REFERENCE)
     rounds = len(next(iter(results.values())))
+    print(", ".join(f"{name} missed {missed} rounds" for name, missed in
+                    ((name, reports.count(None)) for name, reports in results.items())
+                    if missed) or "no window missed a round")
     print(f"\n{calls} calls, µs a call: median (lowest-highest) of every run in {rounds} "
           "rounds; ratio to the relay's median; paired: median of the ratios within a round")
     print(f"{'way':<12} {'awaited':>8} {'(min-max)':>15} {'ratio':>6} {'paired':>6}   "
@@ -85,15 +99,18 @@ def print_table(results, calls):
     for name, reports in results.items():
         cells = []
         for key in ("awaited", "at_once"):
-            values = [value for report in reports for value in report[key]]
+            values = [value for report in reports if report for value in report[key]]
+            if not values:
+                cells.append(f"{'-':>8} {'':>15} {'-':>6} {'-':>6}")
+                continue
             median = statistics.median(values)
             ratio = paired = "-"
-            if reference:
-                floor = [value for report in reference for value in report[key]]
+            floor = [value for report in reference or [] if report for value in report[key]]
+            if floor:
                 ratio = f"{median / statistics.median(floor):.2f}"
                 within = [statistics.median(mine[key]) / statistics.median(theirs[key])
-                          for mine, theirs in zip(reports, reference)]
-                paired = f"{statistics.median(within):.2f}"
+                          for mine, theirs in zip(reports, reference) if mine and theirs]
+                paired = f"{statistics.median(within):.2f}" if within else "-"
             cells.append(f"{median:>8.1f} {f'({min(values):.1f}-{max(values):.1f})':>15} "
                          f"{ratio:>6} {paired:>6}")
         print(f"{name:<12} " + "   ".join(cells))
@@ -125,15 +142,10 @@ def main(argv=None):
             order = names if round_number % 2 == 0 else names[::-1]
             for name in order:
                 way, how = ways[name]
-                try:
-                    report = measure(bench, name, way, how, f"{next(runs)}", arguments)
-                except AssertionError:
-                    # A window that a loaded machine stalls gets one more start.
-                    report = measure(bench, name, way, how, f"{next(runs)}", arguments)
-                results[name].append(report)
+                results[name].append(measure_or_none(bench, name, way, how, runs, arguments))
             print(f"round {round_number + 1}, awaited: " + ", ".join(
                 f"{name} {statistics.median(results[name][-1]['awaited']):.0f}"
-                for name in names), file=sys.stderr)
+                for name in names if results[name][-1] is not None), file=sys.stderr)
     print_table(results, arguments.calls)
     return 0
 
