@@ -8,7 +8,9 @@
 // draws the page in its dark appearance when the toolkit's settings prefer a
 // dark theme or name one ending in "-dark", and the toolkit draws its
 // widgets from the theme's style sheet. The engine options turn the
-// engine's own settings that decide how a frame is drawn.
+// engine's own settings that decide how a frame is drawn. The echo option
+// gives the page the engine's own script-message round trips to measure
+// (benchmarks/page_commands_roundtrip.py).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -24,6 +26,7 @@ struct Options {
     gboolean dark_widgets = FALSE;
     char* acceleration = nullptr;  // "always" or "never"
     gboolean canvas_on_cpu = FALSE;
+    gboolean echo = FALSE;
     int width = 600;
     int height = 430;
     char* trusted_certificate = nullptr;  // PEM file trusted for the address's host
@@ -62,6 +65,10 @@ bool parse_options(int& argc, char**& argv, Options& options) {
          "The engine's hardware acceleration policy: always or never", "POLICY"},
         {"canvas-on-cpu", 0, 0, G_OPTION_ARG_NONE, &options.canvas_on_cpu,
          "Turn the engine's 2D canvas acceleration off", nullptr},
+        {"echo", 0, 0, G_OPTION_ARG_NONE, &options.echo,
+         "Answer script messages with their own text: benchRaw from the page, and benchRelay "
+         "through a relay in a script world of its own (see echo_relay_script)",
+         nullptr},
         {"width", 0, 0, G_OPTION_ARG_INT, &options.width, "Width of the window's inside", "W"},
         {"height", 0, 0, G_OPTION_ARG_INT, &options.height, "Height of the window's inside", "H"},
         {"trust-certificate", 0, 0, G_OPTION_ARG_FILENAME, &options.trusted_certificate,
@@ -133,6 +140,65 @@ bool trust_certificate(WebKitWebContext* context, const char* pem_file, const ch
     return true;
 }
 
+// A relay built like the shell's page channel: the page dispatches
+// "bench:request" with "<id>:<text>" on its document; the relay, in its own
+// script world, posts {request, href, origin, document} and dispatches the
+// answer as "bench:reply" with "<id>:<answer>".
+constexpr const char* echo_relay_world = "bench-relay";
+constexpr const char* echo_relay_script = R"js((function () {
+  'use strict';
+  var channel = window.webkit.messageHandlers.benchRelay;
+  var cells = new Uint32Array(4);
+  crypto.getRandomValues(cells);
+  var token = Array.prototype.map.call(cells, function (cell) {
+    return ('0000000' + cell.toString(16)).slice(-8);
+  }).join('');
+  document.addEventListener('bench:request', function (event) {
+    var text = event.detail;
+    if (typeof text !== 'string') {
+      return;
+    }
+    var colon = text.indexOf(':');
+    var id = text.slice(0, colon);
+    if (colon <= 0 || !/^[0-9]+$/.test(id)) {
+      return;
+    }
+    function answer(reply) {
+      document.dispatchEvent(new CustomEvent('bench:reply', {detail: id + ':' + reply}));
+    }
+    channel.postMessage({request: text.slice(colon + 1), href: String(location.href),
+                         origin: String(self.origin), document: token})
+        .then(answer, function (error) { answer(String(error)); });
+  }, true);
+})();)js";
+
+// Answers a message with its text, or with the "request" text of a relayed one.
+gboolean echo_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                      gpointer) {
+    g_autoptr(JSCValue) text = jsc_value_is_object(value)
+                                   ? jsc_value_object_get_property(value, "request")
+                                   : JSC_VALUE(g_object_ref(value));
+    webkit_script_message_reply_return_value(reply, text);
+    return TRUE;
+}
+
+void install_echo_handlers(WebKitWebView* web_view) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view);
+    WebKitUserScript* relay = webkit_user_script_new_for_world(
+        echo_relay_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, echo_relay_world, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, relay);
+    webkit_user_script_unref(relay);
+    g_signal_connect(content, "script-message-with-reply-received::benchRaw",
+                     G_CALLBACK(echo_message), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "benchRaw",
+                                                                           nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::benchRelay",
+                     G_CALLBACK(echo_message), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "benchRelay",
+                                                                           echo_relay_world);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +216,9 @@ int main(int argc, char** argv) {
     }
     auto* web_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
     apply_engine_settings(options, web_view);
+    if (options.echo) {
+        install_echo_handlers(web_view);
+    }
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "bare_webview");

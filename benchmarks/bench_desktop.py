@@ -68,6 +68,18 @@ def _cmake_cache(path):
     return values
 
 
+def only_named(named, only, what):
+    """The entries of `named` whose names the comma-separated `only` lists
+    (all when it is empty), in its order; `what` names them in the error."""
+    if not only:
+        return named
+    names = only.split(",")
+    unknown = [name for name in names if name not in named]
+    if unknown:
+        raise SystemExit(f"--only: no {what} named {', '.join(unknown)}")
+    return {name: named[name] for name in names}
+
+
 class Window:
     """A program showing one window, started at `started` (time.monotonic())."""
 

@@ -30,11 +30,20 @@ void delete_loop_task(gpointer data) {
     delete static_cast<LoopTask*>(data);
 }
 
-// WebKit objects are touched on the loop thread only; answers may come from
-// any thread, so they always wait for a turn of the loop.
+// WebKit objects are touched on the loop thread only. An answer made there
+// (most are: the command ran in the message's own turn) goes at once; one
+// from another thread waits for a turn of the loop.
 void on_loop(LoopTask task) {
+    if (g_main_context_is_owner(g_main_context_default())) {
+        detail::at_boundary("page answer", task);
+        return;
+    }
     g_idle_add_full(G_PRIORITY_DEFAULT, run_loop_task, new LoopTask(std::move(task)),
                     delete_loop_task);
+}
+
+std::string dump(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // One pending answer: the engine's reply object and the script context to
@@ -59,13 +68,9 @@ class PendingReply {
         if (pending->sent_.exchange(true)) {
             return;
         }
-        auto envelope = nlohmann::json::object();
-        if (answer.ok()) {
-            envelope["ok"] = answer.value();
-        } else {
-            envelope["error"] = answer.error().text;
-        }
-        auto text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        // Written around the value's own text, without a copy of the value.
+        auto text = answer.ok() ? R"({"ok":)" + dump(answer.value()) + '}'
+                                : R"({"error":)" + dump(nlohmann::json(answer.error().text)) + '}';
         on_loop([pending, text = std::move(text)] {
             JSCValue* value = jsc_value_new_string(pending->context_, text.c_str());
             webkit_script_message_reply_return_value(pending->reply_, value);
