@@ -1,11 +1,20 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
 
 namespace vemmel {
+
+namespace detail {
+// Asking a successful result for its error is a caller's bug; every result
+// type fails on it the same way instead of reading an empty value.
+[[noreturn]] inline void error_of_success() {
+    throw std::logic_error("error() called on a successful result");
+}
+}  // namespace detail
 
 // An error as a value: the text is what a caller shows or passes on.
 struct Error {
@@ -29,7 +38,12 @@ class [[nodiscard]] Result {
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
 
-    const Error& error() const { return std::get<1>(state_); }
+    const Error& error() const {
+        if (ok()) {
+            detail::error_of_success();
+        }
+        return std::get<1>(state_);
+    }
 
     std::optional<T> to_optional() && {
         if (!ok()) {
@@ -50,7 +64,12 @@ class [[nodiscard]] Result<void> {
 
     bool ok() const { return !error_.has_value(); }
     explicit operator bool() const { return ok(); }
-    const Error& error() const { return *error_; }
+    const Error& error() const {
+        if (ok()) {
+            detail::error_of_success();
+        }
+        return *error_;
+    }
 
   private:
     std::optional<Error> error_;
