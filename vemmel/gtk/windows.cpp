@@ -115,6 +115,16 @@ GObjectPtr<WebKitWebsiteDataManager> website_data_manager(const WebViewSetup& se
         setup.cache_directory.c_str(), nullptr));
 }
 
+// The window with its frame, in logical pixels, once it is realized.
+Result<GdkRectangle> frame_of(GdkWindow* gdk_window) {
+    if (gdk_window == nullptr) {
+        return make_error("window is not realized");
+    }
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    return frame;
+}
+
 }  // namespace
 
 WebKitWebContext* GtkBackend::web_context(const WebViewSetup& setup) {
@@ -352,11 +362,11 @@ Result<Size> GtkBackend::inner_size_impl(WindowId window) {
 Result<Size> GtkBackend::outer_size_impl(WindowId window) {
     NativeWindow& native = known(window);
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
-    if (gdk_window == nullptr) {
-        return make_error("window is not realized");
+    auto framed = frame_of(gdk_window);
+    if (!framed.ok()) {
+        return framed.error();
     }
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk_window, &frame);
+    const GdkRectangle& frame = *framed;
     const double scale = scale_of(native);
     // A window not mapped yet has no frame; the window manager tells which
     // one it will get.
@@ -375,12 +385,11 @@ Result<Size> GtkBackend::outer_size_impl(WindowId window) {
 
 Result<Position> GtkBackend::outer_position_impl(WindowId window) {
     NativeWindow& native = known(window);
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
-    if (gdk_window == nullptr) {
-        return make_error("window is not realized");
+    auto framed = frame_of(gtk_widget_get_window(GTK_WIDGET(native.window)));
+    if (!framed.ok()) {
+        return framed.error();
     }
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk_window, &frame);
+    const GdkRectangle& frame = *framed;
     const double scale = scale_of(native);
     return Position{static_cast<std::int32_t>(frame.x * scale),
                     static_cast<std::int32_t>(frame.y * scale)};
