@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include "../vemmel/core/app_state.h"
-#include "../vemmel/testing/memory_backend.h"
+#include "app_state.h"
 #include "build_settings.h"
 #include "config.h"
 #include "grants.h"
 #include "lib.h"
+#include "testing/memory_backend.h"
 #include "vemmel/access.h"
 #include "vemmel/permissions.h"
 

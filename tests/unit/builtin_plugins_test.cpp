@@ -4,14 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../../vemmel/core/access/calling_origin.h"
-#include "../../vemmel/core/app_state.h"
-#include "../../vemmel/core/plugins/event/event_plugin.h"
-#include "../../vemmel/core/plugins/shared/builtin_plugins.h"
-#include "../../vemmel/testing/memory_backend.h"
+#include "access/calling_origin.h"
+#include "app_state.h"
 #include "config.h"
 #include "lib.h"
+#include "plugins/event/event_plugin.h"
+#include "plugins/shared/builtin_plugins.h"
 #include "program_fixture.h"
+#include "testing/memory_backend.h"
 #include "vemmel/global_shortcut.h"
 #include "vemmel/page_callback.h"
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "../../vemmel/core/ipc/command_table.h"
-#include "../../vemmel/core/plugins/shared/builtin_plugins.h"
 #include "grants.h"
+#include "ipc/command_table.h"
+#include "plugins/shared/builtin_plugins.h"
 #include "program_fixture.h"
 #include "vemmel/permissions.h"
 

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "../../vemmel/testing/memory_backend.h"
+#include "testing/memory_backend.h"
 #include "vemmel/builder.h"
 #include "vemmel/plugins.h"
 

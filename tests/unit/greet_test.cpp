@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "../../vemmel/core/app_state.h"
-#include "../../vemmel/testing/memory_backend.h"
+#include "app_state.h"
 #include "config.h"
 #include "lib.h"
 #include "program_fixture.h"
+#include "testing/memory_backend.h"
 
 namespace velstrand {
 namespace {

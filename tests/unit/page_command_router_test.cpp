@@ -1,14 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../../vemmel/core/access/calling_origin.h"
-#include "../../vemmel/core/app_state.h"
-#include "../../vemmel/core/ipc/router.h"
-#include "../../vemmel/testing/memory_backend.h"
+#include "access/calling_origin.h"
+#include "app_state.h"
 #include "build_settings.h"
 #include "config.h"
 #include "grants.h"
+#include "ipc/router.h"
 #include "lib.h"
+#include "testing/memory_backend.h"
 #include "vemmel/access.h"
 #include "vemmel/local_origin.h"
 #include "vemmel/permissions.h"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "../../vemmel/core/app_state.h"
-#include "../../vemmel/testing/memory_backend.h"
+#include "app_state.h"
 #include "config.h"
 #include "lib.h"
 #include "page_load.h"
+#include "testing/memory_backend.h"
 
 namespace velstrand::testing {
 

@@ -1,7 +1,7 @@
 // Native message dialogs of the GTK backend.
 #include <exception>
 
-#include "../core/boundary.h"
+#include "boundary.h"
 #include "gtk_backend.h"
 
 namespace vemmel::gtk {

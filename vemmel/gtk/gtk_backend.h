@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "../core/backend.h"
+#include "backend.h"
 #include "gobject_ptr.h"
 #include "window_dialogs.h"
 

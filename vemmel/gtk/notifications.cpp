@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "../core/plugins/notification/desktop_notification.h"
 #include "gtk_backend.h"
+#include "plugins/notification/desktop_notification.h"
 
 namespace vemmel::gtk {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "../core/platform/requests.h"
 #include "gobject_ptr.h"
+#include "platform/requests.h"
 #include "vemmel/result.h"
 
 namespace vemmel::gtk {

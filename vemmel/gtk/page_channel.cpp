@@ -1,5 +1,5 @@
 #include "page_channel.h"
-#include "../core/boundary.h"
+#include "boundary.h"
 
 #include <atomic>
 #include <exception>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "../core/backend.h"
+#include "backend.h"
 
 // The GTK backend's tray icons: a StatusNotifierItem for the panels that
 // host such items, an XEmbed icon for the older system trays. Either kind of

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "../core/backend.h"
+#include "backend.h"
 
 namespace vemmel::testing {
 

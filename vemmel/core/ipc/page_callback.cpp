@@ -1,8 +1,8 @@
 #include "vemmel/page_callback.h"
 
-#include "../app_state.h"
-#include "../plugins/event/event_plugin.h"
-#include "../plugins/shared/builtin_plugins.h"
+#include "app_state.h"
+#include "plugins/event/event_plugin.h"
+#include "plugins/shared/builtin_plugins.h"
 
 namespace vemmel {
 

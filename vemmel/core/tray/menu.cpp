@@ -1,8 +1,8 @@
 #include "vemmel/menu.h"
 
-#include "../app_state.h"
-#include "../on_loop.h"
+#include "app_state.h"
 #include "menu_state.h"
+#include "on_loop.h"
 
 namespace vemmel {
 namespace {

@@ -1,6 +1,6 @@
-#include "../app_state.h"
-#include "../on_loop.h"
+#include "app_state.h"
 #include "menu_state.h"
+#include "on_loop.h"
 #include "vemmel/tray.h"
 
 namespace vemmel {

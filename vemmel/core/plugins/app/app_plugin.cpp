@@ -1,8 +1,8 @@
 // The built-in plug-in "app": the product's name and version and the
 // shell's own version.
-#include "../../ipc/command_table.h"
-#include "../shared/builtin_plugins.h"
-#include "../shared/linked_plugin.h"
+#include "ipc/command_table.h"
+#include "plugins/shared/builtin_plugins.h"
+#include "plugins/shared/linked_plugin.h"
 
 namespace vemmel::plugins {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "../../ipc/arguments.h"
+#include "ipc/arguments.h"
 #include "vemmel/plugins.h"
 
 namespace vemmel::plugins {

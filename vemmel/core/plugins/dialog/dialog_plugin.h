@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../../ipc/command_table.h"
-#include "../../platform/requests.h"
-#include "../shared/linked_plugin.h"
+#include "ipc/command_table.h"
+#include "platform/requests.h"
+#include "plugins/shared/linked_plugin.h"
 #include "vemmel/dialogs.h"
 #include "vemmel/page_command.h"
 

@@ -3,7 +3,7 @@
 #include <future>
 #include <memory>
 
-#include "../../app_state.h"
+#include "app_state.h"
 #include "dialog_plugin.h"
 
 namespace vemmel {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "../../app_state.h"
-#include "../../ipc/arguments.h"
-#include "../../ipc/command_table.h"
+#include "app_state.h"
+#include "ipc/arguments.h"
+#include "ipc/command_table.h"
 
 namespace vemmel::plugins {
 namespace {

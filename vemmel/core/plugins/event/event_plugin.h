@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../../backend.h"
-#include "../../ipc/command_table.h"
-#include "../shared/linked_plugin.h"
+#include "backend.h"
+#include "ipc/command_table.h"
+#include "plugins/shared/linked_plugin.h"
 #include "vemmel/page_callback.h"
 #include "vemmel/plugin.h"
 

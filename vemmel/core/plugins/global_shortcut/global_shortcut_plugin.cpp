@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "../../ipc/arguments.h"
-#include "../../ipc/command_table.h"
+#include "ipc/arguments.h"
+#include "ipc/command_table.h"
 #include "vemmel/page_callback.h"
 
 namespace vemmel::plugins {

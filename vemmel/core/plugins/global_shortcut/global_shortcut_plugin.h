@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../../app_state.h"
-#include "../../ipc/command_table.h"
-#include "../shared/linked_plugin.h"
+#include "app_state.h"
+#include "ipc/command_table.h"
+#include "plugins/shared/linked_plugin.h"
 #include "vemmel/global_shortcut.h"
 #include "vemmel/page_callback.h"
 

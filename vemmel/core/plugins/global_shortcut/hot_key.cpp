@@ -3,7 +3,7 @@
 #include <cctype>
 #include <optional>
 
-#include "../../ascii.h"
+#include "ascii.h"
 #include "vemmel/hot_keys.h"
 
 namespace vemmel {

@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../../ipc/arguments.h"
-#include "../../ipc/command_table.h"
-#include "../../platform/requests.h"
-#include "../shared/linked_plugin.h"
+#include "ipc/arguments.h"
+#include "ipc/command_table.h"
+#include "platform/requests.h"
+#include "plugins/shared/linked_plugin.h"
 #include "vemmel/page_command.h"
 
 namespace vemmel::plugins {

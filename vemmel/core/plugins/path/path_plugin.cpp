@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "../../ipc/arguments.h"
-#include "../../ipc/command_table.h"
-#include "../shared/builtin_plugins.h"
-#include "../shared/linked_plugin.h"
+#include "ipc/arguments.h"
+#include "ipc/command_table.h"
 #include "path_commands.h"
+#include "plugins/shared/builtin_plugins.h"
+#include "plugins/shared/linked_plugin.h"
 
 namespace vemmel::plugins {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "../../ipc/arguments.h"
+#include "ipc/arguments.h"
 #include "vemmel/plugins.h"
 
 namespace vemmel::plugins {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "../../ipc/command_table.h"
-#include "../shared/linked_plugin.h"
+#include "ipc/command_table.h"
+#include "plugins/shared/linked_plugin.h"
 #include "vemmel/page_command.h"
 #include "vemmel/positioner.h"
 

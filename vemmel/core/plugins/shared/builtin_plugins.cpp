@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "../event/event_plugin.h"
+#include "plugins/event/event_plugin.h"
 
 namespace vemmel::plugins {
 namespace {

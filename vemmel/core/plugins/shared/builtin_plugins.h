@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../backend.h"
+#include "backend.h"
 #include "linked_plugin.h"
 #include "vemmel/plugin.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../../backend.h"
+#include "backend.h"
 #include "vemmel/config.h"
 #include "vemmel/geometry.h"
 

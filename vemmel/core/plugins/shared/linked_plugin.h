@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "../../app_state.h"
+#include "app_state.h"
 #include "vemmel/page_command.h"
 #include "vemmel/plugin.h"
 #include "vemmel/result.h"

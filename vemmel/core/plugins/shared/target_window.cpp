@@ -1,6 +1,6 @@
 #include "target_window.h"
 
-#include "../../ipc/arguments.h"
+#include "ipc/arguments.h"
 
 namespace vemmel::plugins {
 

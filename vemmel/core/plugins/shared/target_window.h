@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../../app_state.h"
-#include "../../ipc/command_table.h"
+#include "app_state.h"
+#include "ipc/command_table.h"
 #include "vemmel/page_command.h"
 
 namespace vemmel::plugins {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "../../ascii.h"
+#include "ascii.h"
 
 namespace vemmel::plugins {
 namespace {

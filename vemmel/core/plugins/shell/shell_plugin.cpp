@@ -1,6 +1,6 @@
 #include "shell_plugin.h"
 
-#include "../../ipc/arguments.h"
+#include "ipc/arguments.h"
 #include "shell_open.h"
 #include "vemmel/plugins.h"
 #include "vemmel/process.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "../../ipc/command_table.h"
-#include "../shared/linked_plugin.h"
+#include "ipc/command_table.h"
+#include "plugins/shared/linked_plugin.h"
 #include "vemmel/config.h"
 #include "vemmel/page_command.h"
 

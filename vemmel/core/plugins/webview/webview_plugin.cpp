@@ -1,10 +1,10 @@
 // The built-in plug-in "webview": where the web view sits in its window and
 // the web engine's inspector.
-#include "../../ipc/command_table.h"
-#include "../shared/builtin_plugins.h"
-#include "../shared/json_shapes.h"
-#include "../shared/linked_plugin.h"
-#include "../shared/target_window.h"
+#include "ipc/command_table.h"
+#include "plugins/shared/builtin_plugins.h"
+#include "plugins/shared/json_shapes.h"
+#include "plugins/shared/linked_plugin.h"
+#include "plugins/shared/target_window.h"
 
 namespace vemmel::plugins {
 namespace {

@@ -1,12 +1,12 @@
 // The built-in plug-in "window": queries of a window, its title and the
 // maximise toggle of its title bar.
 
-#include "../../ipc/arguments.h"
-#include "../../ipc/command_table.h"
-#include "../shared/builtin_plugins.h"
-#include "../shared/json_shapes.h"
-#include "../shared/linked_plugin.h"
-#include "../shared/target_window.h"
+#include "ipc/arguments.h"
+#include "ipc/command_table.h"
+#include "plugins/shared/builtin_plugins.h"
+#include "plugins/shared/json_shapes.h"
+#include "plugins/shared/linked_plugin.h"
+#include "plugins/shared/target_window.h"
 
 namespace vemmel::plugins {
 namespace {
