@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app_state.h"
 #include "config.h"
 #include "lib.h"
 #include "program_fixture.h"
@@ -11,8 +10,7 @@ namespace {
 
 using vemmel::testing::MemoryBackend;
 
-// The program on the in-memory platform; page commands arrive after its
-// loop went idle, as if it still ran.
+// The program on the in-memory platform, its loop running.
 class Greet : public velstrand::testing::ProgramTest {};
 
 TEST_F(Greet, AnswersTheNameUnchangedFromEveryPage) {

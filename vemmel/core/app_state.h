@@ -24,6 +24,14 @@ struct WindowRecord {
     WindowId id;
 };
 
+// The program's handlers, as the builder collected them.
+struct AppHandlers {
+    SetupHandler setup;
+    std::vector<WindowEventHandler> window_events;
+    std::shared_ptr<PageLoadHandler> page_load;
+    CommandDispatcher commands;
+};
+
 // Everything the running application holds. Handlers reach it through
 // AppShell and WebWindow handles.
 class AppState : public BackendEvents, public std::enable_shared_from_this<AppState> {
@@ -31,8 +39,9 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
 
   public:
     // The application with its built-in plug-ins linked to it.
-    static std::shared_ptr<AppState> create(std::shared_ptr<Backend> backend, ShellContext context);
-    AppState(Made, std::shared_ptr<Backend> backend, ShellContext context);
+    static std::shared_ptr<AppState> create(std::shared_ptr<Backend> backend, ShellContext context,
+                                            AppHandlers handlers);
+    AppState(Made, std::shared_ptr<Backend> backend, ShellContext context, AppHandlers handlers);
     ~AppState() override;
 
     Backend& backend() { return *backend_; }
@@ -58,11 +67,8 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     std::optional<WebWindow> find_window(std::string_view label);
     std::optional<WebWindow> find_window(WindowId id);
 
-    SetupHandler setup_handler;
-    std::vector<WindowEventHandler> window_event_handlers;
-    std::shared_ptr<PageLoadHandler> page_load_handler;
-    CommandDispatcher command_dispatcher;
-    BackgroundRuntime background;
+    // Where AppShell::spawn runs its tasks.
+    BackgroundRuntime& background() { return background_; }
 
     // The loop's ready report: create the configured windows, then set up.
     void on_ready();
@@ -85,8 +91,8 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     // Folders for the engine's profile, named after the identifier.
     WebViewSetup webview_setup() const;
 
-    // --- tray ---
-    TrayRegistry tray;
+    // The tray icons and menus the application keeps.
+    TrayRegistry& tray() { return tray_; }
     // The menu layer: reverses a check item's mark, then delivers the choice
     // to every menu listener.
     void on_menu_item_activated(MenuId menu, std::string_view item) override;
@@ -103,6 +109,9 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     std::unique_ptr<plugins::BuiltinPlugins> builtins_;
     std::shared_ptr<Backend> backend_;
     ShellContext context_;
+    AppHandlers handlers_;
+    BackgroundRuntime background_;
+    TrayRegistry tray_;
 
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Plugin>> plugins_;

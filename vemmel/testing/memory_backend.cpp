@@ -112,25 +112,39 @@ void MemoryBackend::request_new_window(std::string_view label, std::string addre
     events()->on_new_window_request(id_of(label), NewWindowRequest{std::move(address), form});
 }
 
-std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view label,
+MemoryBackend::AnswerSlot MemoryBackend::post_page_message(std::string_view label,
                                                            std::string request,
                                                            std::optional<Frame> frame) {
+    auto answer = std::make_shared<std::optional<PageAnswer>>();
     if (events() == nullptr) {
-        return make_error("the shell is not running");
+        *answer = make_error("the shell is not running");
+        return answer;
     }
     const auto id = id_of(label);
     IncomingPageMessage message{std::move(request), sender(id, std::move(frame))};
-    auto answer = std::make_shared<std::optional<PageAnswer>>();
     events()->on_page_message(id, std::move(message),
                               [answer](PageAnswer reply) { *answer = std::move(reply); });
-    return *answer;
+    return answer;
+}
+
+std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view label,
+                                                           std::string request,
+                                                           std::optional<Frame> frame) {
+    return *post_page_message(label, std::move(request), std::move(frame));
+}
+
+MemoryBackend::AnswerSlot MemoryBackend::invoke_later(std::string_view label,
+                                                      std::string_view command,
+                                                      const nlohmann::json& args,
+                                                      std::optional<Frame> frame) {
+    nlohmann::json request = {{"cmd", command}, {"args", args}};
+    return post_page_message(label, request.dump(), std::move(frame));
 }
 
 std::optional<PageAnswer> MemoryBackend::invoke(std::string_view label, std::string_view command,
                                                 const nlohmann::json& args,
                                                 std::optional<Frame> frame) {
-    nlohmann::json request = {{"cmd", command}, {"args", args}};
-    return send_page_message(label, request.dump(), std::move(frame));
+    return *invoke_later(label, command, args, std::move(frame));
 }
 
 Status MemoryBackend::initialize_impl() {

@@ -112,6 +112,12 @@ class MemoryBackend : public Backend {
     std::optional<PageAnswer> invoke(std::string_view label, std::string_view command,
                                      const nlohmann::json& args = nlohmann::json::object(),
                                      std::optional<Frame> frame = std::nullopt);
+    // The same for an answer that may come in a later turn of the loop (a
+    // dialog's): the slot holds it once the shell has answered.
+    using AnswerSlot = std::shared_ptr<const std::optional<PageAnswer>>;
+    AnswerSlot invoke_later(std::string_view label, std::string_view command,
+                            const nlohmann::json& args = nlohmann::json::object(),
+                            std::optional<Frame> frame = std::nullopt);
     // A frame (the page itself when none is named) says, as the shell's
     // bridge would, that it is about to ask for a new window.
     void announce_new_window(std::string_view label, std::string address, bool form = false,
@@ -169,6 +175,9 @@ class MemoryBackend : public Backend {
     std::vector<std::chrono::nanoseconds> sleeps() const;
 
   protected:
+    // Sends the request text and answers the slot the shell's answer lands in.
+    AnswerSlot post_page_message(std::string_view label, std::string request,
+                                 std::optional<Frame> frame);
     // The window's page, or the frame in it, as the sender of a message.
     PageSender sender(WindowId window, std::optional<Frame> frame) const;
     // Records the operation; answers the injected error if it should fail.

@@ -3,13 +3,14 @@
 #include "app_state.h"
 #include "menu_state.h"
 #include "on_loop.h"
+#include "shell_access.h"
 
 namespace vemmel {
 namespace {
 
 Result<std::shared_ptr<detail::MenuItemState>> make_item(const AppShell& app,
                                                          MenuItemData description) {
-    auto& backend = app.state().backend();
+    auto& backend = detail::state_of(app).backend();
     const auto made = detail::call_on_loop<Status>(
         backend, [&] { return backend.create_menu_item(description); });
     if (!made.ok()) {
@@ -55,12 +56,12 @@ MenuItemData MenuItem::description() const {
 
 Result<Menu> Menu::with_items(const AppShell& app, std::vector<MenuItem> items) {
     auto state = std::make_shared<detail::MenuState>();
-    state->id = app.state().tray.next_menu_id();
+    state->id = detail::state_of(app).tray().next_menu_id();
     for (const auto& item : items) {
-        state->items.push_back(item.state());
+        state->items.push_back(detail::ShellAccess::state(item));
     }
     Menu menu(std::move(state));
-    auto& backend = app.state().backend();
+    auto& backend = detail::state_of(app).backend();
     const auto description = menu.description();
     const auto made =
         detail::call_on_loop<Status>(backend, [&] { return backend.create_menu(description); });

@@ -5,6 +5,7 @@
 
 #include "app_state.h"
 #include "dialog_plugin.h"
+#include "shell_access.h"
 
 namespace vemmel {
 
@@ -34,7 +35,7 @@ MessageDialogBuilder& MessageDialogBuilder::cancel_label(std::string label) {
 }
 
 bool MessageDialogBuilder::blocking_show() const {
-    auto& backend = app_.state().backend();
+    auto& backend = detail::state_of(app_).backend();
     if (backend.is_loop_thread()) {
         return backend.run_message_dialog(request_);
     }
@@ -48,7 +49,7 @@ bool MessageDialogBuilder::blocking_show() const {
 }
 
 std::optional<MessageDialogs> dialog_service(const AppShell& app) {
-    if (!app.state().find_plugin<plugins::DialogPlugin>()) {
+    if (!detail::state_of(app).find_plugin<plugins::DialogPlugin>()) {
         return std::nullopt;
     }
     return MessageDialogs(app);

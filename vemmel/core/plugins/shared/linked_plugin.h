@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app_state.h"
+#include "shell_access.h"
 #include "vemmel/page_command.h"
 #include "vemmel/plugin.h"
 #include "vemmel/result.h"
@@ -43,7 +44,7 @@ class LinkedPlugin : public Plugin {
     explicit LinkedPlugin(AppLink app = {}) : app_(std::move(app)) {}
 
     Status setup(AppShell& app) override {
-        app_ = AppLink(app.state().weak_from_this());
+        app_ = AppLink(detail::state_of(app).weak_from_this());
         return success();
     }
 
