@@ -34,12 +34,13 @@ void delete_loop_task(gpointer data) {
 // WebKit objects are touched on the loop thread only. An answer made there
 // (most are: the command ran in the message's own turn) goes at once; one
 // from another thread waits for a turn of the loop.
-void on_loop(LoopTask task) {
+template <class Task>
+void on_loop(Task&& task) {
     if (g_main_context_is_owner(g_main_context_default())) {
         detail::at_boundary("page answer", task);
         return;
     }
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_loop_task, new LoopTask(std::move(task)),
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_loop_task, new LoopTask(std::forward<Task>(task)),
                     delete_loop_task);
 }
 
