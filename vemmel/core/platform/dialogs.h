@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "../plugins/requests.h"
+#include "requests.h"
 #include "vemmel/dialogs.h"
 #include "vemmel/result.h"
 #include "windows.h"
