@@ -2,7 +2,6 @@
 
 #include "app_state.h"
 #include "menu_state.h"
-#include "on_loop.h"
 #include "shell_access.h"
 
 namespace vemmel {
@@ -10,12 +9,7 @@ namespace {
 
 Result<std::shared_ptr<detail::MenuItemState>> make_item(const AppShell& app,
                                                          MenuItemData description) {
-    auto& backend = detail::state_of(app).backend();
-    const auto made = detail::call_on_loop<Status>(
-        backend, [&] { return backend.create_menu_item(description); });
-    if (!made.ok()) {
-        return made.error();
-    }
+    VEMMEL_TRY(detail::state_of(app).backend().menu_item_made(description));
     auto state = std::make_shared<detail::MenuItemState>();
     state->description = std::move(description);
     return state;
@@ -61,13 +55,7 @@ Result<Menu> Menu::with_items(const AppShell& app, std::vector<MenuItem> items) 
         state->items.push_back(detail::ShellAccess::state(item));
     }
     Menu menu(std::move(state));
-    auto& backend = detail::state_of(app).backend();
-    const auto description = menu.description();
-    const auto made =
-        detail::call_on_loop<Status>(backend, [&] { return backend.create_menu(description); });
-    if (!made.ok()) {
-        return made.error();
-    }
+    VEMMEL_TRY(detail::state_of(app).backend().menu_made(menu.description()));
     return menu;
 }
 
