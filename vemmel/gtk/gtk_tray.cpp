@@ -62,9 +62,7 @@ class DesktopTrayIcon : public NativeTrayIcon {
 
 Status GtkBackend::create_tray_icon_impl(const TrayIconData& description) {
     auto icon = std::make_unique<DesktopTrayIcon>(description.menu ? description.menu->id : 0);
-    if (auto status = icon->start(*this, description); !status.ok()) {
-        return status;
-    }
+    VEMMEL_TRY(icon->start(*this, description));
     tray_icons_.push_back({description.id, std::move(icon)});
     return success();
 }

@@ -444,9 +444,7 @@ Result<std::unique_ptr<NativeTrayIcon>> make_status_notifier_icon(GtkBackend& ba
     }
     auto icon = std::make_unique<StatusNotifierIcon>(backend, description, std::move(connection),
                                                      std::move(on_change));
-    if (auto status = icon->start(); !status.ok()) {
-        return status.error();
-    }
+    VEMMEL_TRY(icon->start());
     return std::unique_ptr<NativeTrayIcon>(std::move(icon));
 }
 

@@ -213,22 +213,16 @@ Result<WindowId> MemoryBackend::create_window_impl(const WindowDefinition& defin
 }
 
 Status MemoryBackend::destroy_window_impl(WindowId window) {
-    auto found = record_on(window, "destroy_window");
-    if (!found.ok()) {
-        return found.error();
-    }
+    VEMMEL_TRY(record_on(window, "destroy_window"));
     windows_.erase(window);
     WindowEvent event = WindowDestroyed{};
     events()->on_window_event(window, event);
     return success();
 }
 
-#define VEMMEL_MEMORY_WINDOW(operation)        \
-    auto found = record_on(window, operation); \
-    if (!found.ok()) {                         \
-        return found.error();                  \
-    }                                          \
-    MemoryWindow& state = **found
+#define VEMMEL_MEMORY_WINDOW(operation)                                   \
+    VEMMEL_TRY_ASSIGN(MemoryWindow* found, record_on(window, operation)); \
+    MemoryWindow& state = *found
 
 Status MemoryBackend::show_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("show");
@@ -641,11 +635,8 @@ Result<ChildProcess> MemoryBackend::start_process_impl(std::string_view program,
 }
 
 Status MemoryBackend::with_webview_impl(WindowId window, const NativeWebViewCallback& callback) {
-    auto found = record_on(window, "with_webview");
-    if (!found.ok()) {
-        return found.error();
-    }
-    MemoryNativeWebView web_view(**found,
+    VEMMEL_TRY_ASSIGN(auto found, record_on(window, "with_webview"));
+    MemoryNativeWebView web_view(*found,
                                  [this](std::string_view operation, std::string_view subject) {
                                      return record(operation, subject);
                                  });

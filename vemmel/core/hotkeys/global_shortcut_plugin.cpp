@@ -116,19 +116,12 @@ struct PageKey {
 Result<std::vector<PageKey>> read_keys(std::string_view command, std::string_view argument,
                                        const PageCommandCall& call) {
     const ArgumentReader arguments(command, call);
-    auto value = arguments.value(argument);
-    if (!value.ok()) {
-        return value.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto value, arguments.value(argument));
     std::vector<std::string> texts;
-    if ((*value)->is_string()) {
-        texts.push_back((*value)->get<std::string>());
+    if (value->is_string()) {
+        texts.push_back(value->get<std::string>());
     } else {
-        auto list = arguments.strings(argument);
-        if (!list.ok()) {
-            return list.error();
-        }
-        texts = std::move(list).value();
+        VEMMEL_TRY_ASSIGN(texts, arguments.strings(argument));
     }
     std::vector<PageKey> keys;
     for (auto& text : texts) {
@@ -177,21 +170,15 @@ void GlobalShortcutPlugin::run(std::string_view command, PageCommandCall& call) 
 
 Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view command,
                                                                 const PageCommandCall& call) {
-    auto keys = read_keys(command, "shortcuts", call);
-    if (!keys.ok()) {
-        return keys.error();
-    }
-    auto callback = ArgumentReader(command, call).u32("handler");
-    if (!callback.ok()) {
-        return callback.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto keys, read_keys(command, "shortcuts", call));
+    VEMMEL_TRY_ASSIGN(auto callback, ArgumentReader(command, call).u32("handler"));
     const auto state = state_.lock();
     const auto window = state ? state->find_window(call.page().window_label) : std::nullopt;
     if (!window) {
         return make_error("the calling window is gone");
     }
     std::vector<HotKey> grab;
-    for (const auto& key : *keys) {
+    for (const auto& key : keys) {
         if (is_registered(key.key) || std::find(grab.begin(), grab.end(), key.key) != grab.end()) {
             return make_error("shortcut " + key.text + " is already registered");
         }
@@ -200,9 +187,9 @@ Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view
     {
         // In place before the grab: a press can come as soon as it is taken.
         const std::lock_guard page_lock(dispatch_->page_mutex);
-        for (const auto& key : *keys) {
+        for (const auto& key : keys) {
             dispatch_->page_handlers[key.key.to_string()] =
-                PageHandler{key.text, window->id(), PageCallback{call.page().document, *callback}};
+                PageHandler{key.text, window->id(), PageCallback{call.page().document, callback}};
         }
     }
     if (auto status = register_keys(grab); !status.ok()) {
@@ -217,12 +204,9 @@ Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view
 
 Result<nlohmann::json> GlobalShortcutPlugin::unregister_from_page(std::string_view command,
                                                                   const PageCommandCall& call) {
-    auto keys = read_keys(command, "shortcuts", call);
-    if (!keys.ok()) {
-        return keys.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto keys, read_keys(command, "shortcuts", call));
     std::vector<HotKey> release;
-    for (const auto& key : *keys) {
+    for (const auto& key : keys) {
         if (!is_registered(key.key)) {
             return make_error("shortcut " + key.text + " is not registered");
         }

@@ -252,10 +252,8 @@ Result<std::string> resolve_directory(int directory, std::string_view path,
             base = below_home("Templates");
             break;
     }
-    if (!base.ok()) {
-        return base.error();
-    }
-    return path.empty() ? without_trailing_slashes(*base) : join({*base, std::string(path)});
+    VEMMEL_TRY_ASSIGN(const std::string folder, std::move(base));
+    return path.empty() ? without_trailing_slashes(folder) : join({folder, std::string(path)});
 }
 
 }  // namespace vemmel::plugins::paths

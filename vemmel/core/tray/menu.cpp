@@ -10,11 +10,8 @@ namespace {
 Result<std::shared_ptr<detail::MenuItemState>> make_item(const AppShell& app,
                                                          MenuItemData description) {
     auto& backend = app.state().backend();
-    const auto made = detail::call_on_loop<Status>(
-        backend, [&] { return backend.create_menu_item(description); });
-    if (!made.ok()) {
-        return made.error();
-    }
+    VEMMEL_TRY(detail::call_on_loop<Status>(backend,
+                                            [&] { return backend.create_menu_item(description); }));
     auto state = std::make_shared<detail::MenuItemState>();
     state->description = std::move(description);
     return state;
@@ -24,23 +21,19 @@ Result<std::shared_ptr<detail::MenuItemState>> make_item(const AppShell& app,
 
 Result<MenuItem> MenuItem::with_id(const AppShell& app, std::string id, std::string text,
                                    bool enabled, std::optional<std::string> accelerator) {
-    auto state = make_item(app, MenuItemData{std::move(id), std::move(text), MenuItemKind::Plain,
-                                             enabled, false, std::move(accelerator)});
-    if (!state.ok()) {
-        return state.error();
-    }
-    return MenuItem(std::move(state).value());
+    VEMMEL_TRY_ASSIGN(
+        auto state, make_item(app, MenuItemData{std::move(id), std::move(text), MenuItemKind::Plain,
+                                                enabled, false, std::move(accelerator)}));
+    return MenuItem(std::move(state));
 }
 
 Result<MenuItem> MenuItem::check_with_id(const AppShell& app, std::string id, std::string text,
                                          bool enabled, bool checked,
                                          std::optional<std::string> accelerator) {
-    auto state = make_item(app, MenuItemData{std::move(id), std::move(text), MenuItemKind::Check,
-                                             enabled, checked, std::move(accelerator)});
-    if (!state.ok()) {
-        return state.error();
-    }
-    return MenuItem(std::move(state).value());
+    VEMMEL_TRY_ASSIGN(
+        auto state, make_item(app, MenuItemData{std::move(id), std::move(text), MenuItemKind::Check,
+                                                enabled, checked, std::move(accelerator)}));
+    return MenuItem(std::move(state));
 }
 
 const std::string& MenuItem::id() const {
@@ -62,11 +55,8 @@ Result<Menu> Menu::with_items(const AppShell& app, std::vector<MenuItem> items) 
     Menu menu(std::move(state));
     auto& backend = app.state().backend();
     const auto description = menu.description();
-    const auto made =
-        detail::call_on_loop<Status>(backend, [&] { return backend.create_menu(description); });
-    if (!made.ok()) {
-        return made.error();
-    }
+    VEMMEL_TRY(
+        detail::call_on_loop<Status>(backend, [&] { return backend.create_menu(description); }));
     return menu;
 }
 
