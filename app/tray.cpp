@@ -80,10 +80,11 @@ vemmel::Status create_tray(vemmel::AppShell& app) {
     }
 
     std::vector<vemmel::MenuItem> shown;
+    shown.reserve(display_order.size());
     for (const auto position : display_order) {
         shown.push_back(created[position]);
     }
-    VEMMEL_TRY_ASSIGN(auto menu, vemmel::Menu::with_items(app, std::move(shown)));
+    VEMMEL_TRY_ASSIGN(auto menu, vemmel::Menu::with_items(app, shown));
 
     const auto icon = vemmel::expect_present(app.default_window_icon(), "default window icon");
     vemmel::TrayIconBuilder builder{std::string(tray_icon_id)};
@@ -172,7 +173,7 @@ void toggle_mute(vemmel::NativeWebView& web_view) {
     (void)audio->set_muted(muted);
 }
 
-void show_help(vemmel::AppShell app) {
+void show_help(const vemmel::AppShell& app) {
     auto dialogs = vemmel::expect_present(vemmel::dialog_service(app), "message dialog service");
     auto dialog = dialogs.message(std::string(help_text));
     dialog.kind(vemmel::MessageKind::Info).title(std::string(help_title));

@@ -124,7 +124,10 @@ void apply_engine_settings(const Options& options, WebKitWebView* web_view) {
     }
 }
 
-bool trust_certificate(WebKitWebContext* context, const char* pem_file, const char* address) {
+// Trusts the --trust-certificate file for the host of the first address.
+bool trust_certificate(WebKitWebContext* context, const Options& options) {
+    const char* pem_file = options.trusted_certificate;
+    const char* address = options.addresses[0];
     g_autoptr(GError) error = nullptr;
     g_autoptr(GTlsCertificate) certificate = g_tls_certificate_new_from_file(pem_file, &error);
     if (certificate == nullptr) {
@@ -210,8 +213,7 @@ int main(int argc, char** argv) {
     apply_theme(options);
 
     WebKitWebContext* context = webkit_web_context_get_default();
-    if (options.trusted_certificate != nullptr &&
-        !trust_certificate(context, options.trusted_certificate, address)) {
+    if (options.trusted_certificate != nullptr && !trust_certificate(context, options)) {
         return 2;
     }
     auto* web_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));

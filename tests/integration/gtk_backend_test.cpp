@@ -331,8 +331,9 @@ TEST_F(GtkBackendOnXvfb, APagesFileChooserHidesAndComesBackWithItsWindowInTheSam
             request.mode = c.mode;
             request.default_path = (folder / c.default_name).string();
             std::optional<Result<FileDialogAnswer>> answer;
-            backend.show_file_dialog(window, request,
-                                     [&](Result<FileDialogAnswer> chosen) { answer = chosen; });
+            backend.show_file_dialog(window, request, [&](Result<FileDialogAnswer> chosen) {
+                answer = std::move(chosen);
+            });
             ASSERT_EQ(shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).size(), 1u);
             auto* chooser = GTK_FILE_CHOOSER(shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG)[0]);
             if (c.typed) {

@@ -16,17 +16,18 @@ class DesktopTrayIcon : public NativeTrayIcon {
     explicit DesktopTrayIcon(MenuId menu) : menu_(menu) {}
 
     Status start(GtkBackend& backend, const TrayIconData& description) {
-        auto item = make_status_notifier_icon(backend, description, [this] { item_changed(); });
-        if (item.ok()) {
+        std::string item_failure;
+        if (auto item = make_status_notifier_icon(backend, description, [this] { item_changed(); });
+            item.ok()) {
             item_ = std::move(item).value();
+        } else {
+            item_failure = item.error().text;
         }
         // With an item on the bus the XEmbed icon waits for its first answer.
-        auto embedded = make_xembed_icon(backend, description, !item_);
-        if (embedded.ok()) {
+        if (auto embedded = make_xembed_icon(backend, description, !item_); embedded.ok()) {
             embedded_ = std::move(embedded).value();
-        }
-        if (!item_ && !embedded_) {
-            return make_error("no notification area: " + item.error().text + "; " +
+        } else if (!item_) {
+            return make_error("no notification area: " + item_failure + "; " +
                               embedded.error().text);
         }
         return success();

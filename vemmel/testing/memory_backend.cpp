@@ -10,7 +10,7 @@ void MemoryBackend::fail(std::string operation) {
     failing_.insert(std::move(operation));
 }
 
-void MemoryBackend::succeed(std::string operation) {
+void MemoryBackend::succeed(const std::string& operation) {
     const std::lock_guard lock(mutex_);
     failing_.erase(operation);
 }
@@ -667,6 +667,7 @@ void MemoryBackend::take_hot_key(const HotKey& key) {
 std::vector<std::string> MemoryBackend::hot_keys() const {
     const std::lock_guard lock(mutex_);
     std::vector<std::string> keys;
+    keys.reserve(hot_keys_.size());
     for (const auto& [key, callback] : hot_keys_) {
         keys.push_back(key.to_string());
     }

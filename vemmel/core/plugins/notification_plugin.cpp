@@ -236,7 +236,7 @@ void NotificationPlugin::run(std::string_view command, PageCommandCall& call) {
     }
     auto countdown = std::make_shared<Countdown>(reply, notifications.size());
     for (const auto& notification : notifications) {
-        show(*shell, notification, [countdown](Status status) { countdown->done(status); });
+        show(*shell, notification, [countdown](const Status& status) { countdown->done(status); });
     }
 }
 

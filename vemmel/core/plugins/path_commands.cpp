@@ -100,7 +100,7 @@ std::string resolve(const std::vector<std::string>& parts, std::string_view work
         if (part->empty()) {
             continue;
         }
-        resolved = resolved.empty() ? *part : *part + "/" + resolved;
+        resolved.insert(0, resolved.empty() ? *part : *part + "/");
     }
     if (!is_absolute(resolved)) {
         resolved = std::string(working_directory) + (resolved.empty() ? "" : "/" + resolved);

@@ -46,7 +46,7 @@ MenuItemData MenuItem::description() const {
     return state_->description;
 }
 
-Result<Menu> Menu::with_items(const AppShell& app, std::vector<MenuItem> items) {
+Result<Menu> Menu::with_items(const AppShell& app, const std::vector<MenuItem>& items) {
     auto state = std::make_shared<detail::MenuState>();
     state->id = app.state().tray.next_menu_id();
     for (const auto& item : items) {
