@@ -15,6 +15,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -120,7 +121,12 @@ void apply_engine_settings(const Options& options, WebKitWebView* web_view) {
             settings, *acceleration_policy(options.acceleration));
     }
     if (options.canvas_on_cpu) {
+#if WEBKIT_CHECK_VERSION(2, 46, 0)
         webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+#else
+        g_printerr("bare_webview: --canvas-on-cpu needs WebKitGTK 2.46 or newer\n");
+        std::exit(2);
+#endif
     }
 }
 
