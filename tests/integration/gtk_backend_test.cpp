@@ -218,8 +218,6 @@ TEST_F(GtkBackendOnXvfb, WithoutABusTheIconWaitsForAnXEmbedTrayThatStartsLater) 
     });
 }
 
-// --- dialogs ---
-
 // The shown toplevels of this type.
 std::vector<GtkWindow*> shown_windows(GType type) {
     std::vector<GtkWindow*> found;

@@ -68,14 +68,13 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     // Folders for the engine's profile, named after the identifier.
     WebViewSetup webview_setup() const;
 
-    // --- tray ---
+    // Tray icons and their menus.
     TrayRegistry tray;
     // The menu layer: reverses a check item's mark, then delivers the choice
     // to every menu listener.
     void on_menu_item_activated(MenuId menu, std::string_view item) override;
     void on_tray_pointer_event(const TrayPointerEvent& event) override;
 
-    // --- built-in plug-ins ---
     // The shell's own plug-ins, apart from the application's.
     BuiltinPlugins& builtins() { return *builtins_; }
 

@@ -104,7 +104,7 @@ bool GlobalShortcutPlugin::is_registered(const HotKey& key) const {
     return std::find(registered_.begin(), registered_.end(), key) != registered_.end();
 }
 
-// --- page commands -----------------------------------------------------------
+// The page commands: register, unregister and is_registered.
 namespace {
 
 struct PageKey {

@@ -73,7 +73,7 @@ Result<std::string_view> read_string_argument(std::string_view command, std::str
 
 }  // namespace vemmel
 
-// --- named arguments of any type ---------------------------------------------
+// ArgumentReader: the plug-ins' named arguments of any type.
 namespace vemmel::detail {
 namespace {
 
@@ -256,4 +256,3 @@ Result<ArgumentReader> ArgumentReader::nested_object(std::string_view key,
 }
 
 }  // namespace vemmel::detail
-// --- end of named arguments of any type --------------------------------------
