@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "../../vemmel/core/builtins/builtin_plugins.h"
 #include "../../vemmel/core/ipc/command_table.h"
+#include "../../vemmel/core/plugins/shared/builtin_plugins.h"
 #include "grants.h"
 #include "program_fixture.h"
 #include "vemmel/permissions.h"
