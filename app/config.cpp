@@ -14,13 +14,11 @@ std::string host_without_port(std::string_view host) {
 }
 
 vemmel::Result<vemmel::WindowDefinition> main_window() {
-    auto address = vemmel::WindowUrl::external(game_address("/vost/client/login.php"));
-    if (!address.ok()) {
-        return address.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto address,
+                      vemmel::WindowUrl::external(game_address("/vost/client/login.php")));
     vemmel::WindowDefinition window;
     window.label = "main";
-    window.url = std::move(address).value();
+    window.url = std::move(address);
     window.title = std::string(product_name);
     window.width = 600.0;
     window.height = 430.0;
@@ -38,15 +36,12 @@ std::string game_address(std::string_view path) {
 }
 
 vemmel::Result<vemmel::ShellConfig> make_shell_config() {
-    auto window = main_window();
-    if (!window.ok()) {
-        return window.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto window, main_window());
     vemmel::ShellConfig config;
     config.product_name = std::string(product_name);
     config.version = std::string(product_version);
     config.identifier = std::string(build_settings::identifier);
-    config.windows.push_back(std::move(window).value());
+    config.windows.push_back(std::move(window));
     config.page_global_api = true;
     config.frontend_folder = "../web";
     config.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
@@ -61,13 +56,10 @@ vemmel::Result<vemmel::ShellConfig> make_shell_config() {
 }
 
 vemmel::Result<vemmel::ProductInfo> make_product_info() {
-    auto version = vemmel::SemanticVersion::parse(product_version);
-    if (!version.ok()) {
-        return version.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto version, vemmel::SemanticVersion::parse(product_version));
     vemmel::ProductInfo product;
     product.name = std::string(product_name);
-    product.version = std::move(version).value();
+    product.version = std::move(version);
     product.authors = std::string(build_settings::authors);
     product.description = std::string(product_name);
     product.short_name = std::string(short_name);

@@ -142,17 +142,10 @@ std::string remote_origin_pattern(std::string_view game_host) {
 
 vemmel::Result<vemmel::GrantTable> make_grant_table_for(std::string_view game_host) {
     // Every grant has the same patterns; each is compiled once and shared.
-    auto window = vemmel::GlobPattern::compile(main_window);
-    if (!window.ok()) {
-        return window.error();
-    }
-    auto remote = vemmel::UrlPattern::compile(remote_origin_pattern(game_host));
-    if (!remote.ok()) {
-        return remote.error();
-    }
-    const vemmel::CommandGrant local_grant{vemmel::GrantOrigin::local(), {*window}, {}, {}};
-    const vemmel::CommandGrant remote_grant{
-        vemmel::GrantOrigin::remote(*remote), {*window}, {}, {}};
+    VEMMEL_TRY_ASSIGN(auto window, vemmel::GlobPattern::compile(main_window));
+    VEMMEL_TRY_ASSIGN(auto remote, vemmel::UrlPattern::compile(remote_origin_pattern(game_host)));
+    const vemmel::CommandGrant local_grant{vemmel::GrantOrigin::local(), {window}, {}, {}};
+    const vemmel::CommandGrant remote_grant{vemmel::GrantOrigin::remote(remote), {window}, {}, {}};
 
     std::vector<std::pair<std::string, int>> names;
     for (const auto& plugin : granted) {

@@ -75,27 +75,22 @@ void open_address(const vemmel::AppShell& app, const std::string& address) {
 vemmel::Status create_tray(vemmel::AppShell& app) {
     std::vector<vemmel::MenuItem> created;
     for (const auto& definition : item_definitions) {
-        auto item = make_item(app, definition);
-        if (!item.ok()) {
-            return item.error();
-        }
-        created.push_back(std::move(item).value());
+        VEMMEL_TRY_ASSIGN(auto item, make_item(app, definition));
+        created.push_back(std::move(item));
     }
 
     std::vector<vemmel::MenuItem> shown;
+    shown.reserve(display_order.size());
     for (const auto position : display_order) {
         shown.push_back(created[position]);
     }
-    auto menu = vemmel::Menu::with_items(app, std::move(shown));
-    if (!menu.ok()) {
-        return menu.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto menu, vemmel::Menu::with_items(app, shown));
 
     const auto icon = vemmel::expect_present(app.default_window_icon(), "default window icon");
     vemmel::TrayIconBuilder builder{std::string(tray_icon_id)};
     builder.tooltip(app.product().description)
         .icon(vemmel::Image::copy_of(icon))
-        .menu(*menu)
+        .menu(menu)
         .show_menu_on_left_click(false)
         .on_menu_event(tray_menu_event_shim)
         .on_tray_icon_event(tray_icon_event_shim);
@@ -178,7 +173,7 @@ void toggle_mute(vemmel::NativeWebView& web_view) {
     (void)audio->set_muted(muted);
 }
 
-void show_help(vemmel::AppShell app) {
+void show_help(const vemmel::AppShell& app) {
     auto dialogs = vemmel::expect_present(vemmel::dialog_service(app), "message dialog service");
     auto dialog = dialogs.message(std::string(help_text));
     dialog.kind(vemmel::MessageKind::Info).title(std::string(help_title));

@@ -37,6 +37,6 @@ std::string service_page_url();
 // Reverses MUTED, then sets the page audio to the new state.
 void toggle_mute(vemmel::NativeWebView& web_view);
 // Shows the usage tips and waits until the dialog is closed.
-void show_help(vemmel::AppShell app);
+void show_help(const vemmel::AppShell& app);
 
 }  // namespace velstrand

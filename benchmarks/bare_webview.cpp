@@ -15,6 +15,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -120,11 +121,19 @@ void apply_engine_settings(const Options& options, WebKitWebView* web_view) {
             settings, *acceleration_policy(options.acceleration));
     }
     if (options.canvas_on_cpu) {
+#if WEBKIT_CHECK_VERSION(2, 46, 0)
         webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+#else
+        g_printerr("bare_webview: --canvas-on-cpu needs WebKitGTK 2.46 or newer\n");
+        std::exit(2);
+#endif
     }
 }
 
-bool trust_certificate(WebKitWebContext* context, const char* pem_file, const char* address) {
+// Trusts the --trust-certificate file for the host of the first address.
+bool trust_certificate(WebKitWebContext* context, const Options& options) {
+    const char* pem_file = options.trusted_certificate;
+    const char* address = options.addresses[0];
     g_autoptr(GError) error = nullptr;
     g_autoptr(GTlsCertificate) certificate = g_tls_certificate_new_from_file(pem_file, &error);
     if (certificate == nullptr) {
@@ -210,8 +219,7 @@ int main(int argc, char** argv) {
     apply_theme(options);
 
     WebKitWebContext* context = webkit_web_context_get_default();
-    if (options.trusted_certificate != nullptr &&
-        !trust_certificate(context, options.trusted_certificate, address)) {
+    if (options.trusted_certificate != nullptr && !trust_certificate(context, options)) {
         return 2;
     }
     auto* web_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));

@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
     # build
     cmake ninja-build g++ pkg-config clang-format
+    # scripts/tidy.sh: clang-tidy 14 cannot parse std::source_location with
+    # GCC 12's standard library; 16 is Debian 12's newest
+    clang-tidy-16
     libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev
     libbrotli-dev brotli nlohmann-json3-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev

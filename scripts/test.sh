@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test:
-#   1. a build against the stand-in game site (warnings are errors), all
-#      tests: unit and end-to-end (the real client under Xvfb);
-#   2. a build with AddressSanitizer and UndefinedBehaviorSanitizer, unit tests.
+# Installs what is missing, checks the code's habits, builds, and runs every
+# test:
+#   1. clang-format over the tracked C++ files (scripts/check-format.sh);
+#   2. a build against the stand-in game site (warnings are errors), then
+#      clang-tidy over its sources (scripts/tidy.sh), then all tests: unit
+#      and end-to-end (the real client under Xvfb);
+#   3. a build with AddressSanitizer and UndefinedBehaviorSanitizer, unit tests.
+# Any finding of clang-format or clang-tidy fails the run.
 # Build folders: build/test and build/sanitize (VELSTRAND_BUILD_ROOT moves them).
 set -euo pipefail
 
@@ -15,10 +19,16 @@ jobs="$(nproc)"
 
 step() { printf '\n=== %s\n' "$*"; }
 
+step "clang-format"
+"$root/scripts/check-format.sh"
+
 step "build against the stand-in game site"
 cmake -S "$root" -B "$build_root/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELSTRAND_STANDIN_SITE=ON -DVELSTRAND_STANDIN_PORT="$port" -DVELSTRAND_SANITIZE=OFF
 cmake --build "$build_root/test" -j"$jobs"
+
+step "clang-tidy"
+"$root/scripts/tidy.sh" "$build_root/test"
 
 step "all tests"
 ctest --test-dir "$build_root/test" --output-on-failure -j"$jobs"

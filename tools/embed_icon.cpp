@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int icon_size = 32;
-constexpr std::size_t pixel_count = icon_size * icon_size;
+constexpr std::size_t pixel_count = std::size_t{icon_size} * icon_size;
 constexpr std::size_t rgba_bytes = pixel_count * 4;
 
 using Rgba = std::array<std::uint8_t, rgba_bytes>;
@@ -108,14 +108,15 @@ Decoded decode_first_image(std::span<const std::uint8_t> file) {
     // A negative height would mean top-down rows, which some writers produce.
     const bool bottom_up = dib_height > 0;
     const std::int64_t abs_height = bottom_up ? dib_height : -static_cast<std::int64_t>(dib_height);
-    if (dib_width != icon_size || (abs_height != 2 * icon_size && abs_height != icon_size)) {
+    constexpr std::int64_t masked_height = std::int64_t{icon_size} * 2;
+    if (dib_width != icon_size || (abs_height != masked_height && abs_height != icon_size)) {
         return fail("first image's bitmap is " + std::to_string(dib_width) + "x" +
                     std::to_string(abs_height) + ", expected 32x64");
     }
-    const bool has_mask = abs_height == 2 * icon_size;
+    const bool has_mask = abs_height == masked_height;
 
-    constexpr std::size_t pixel_stride = icon_size * 4;
-    constexpr std::size_t mask_stride = ((icon_size + 31) / 32) * 4;
+    constexpr std::size_t pixel_stride = std::size_t{icon_size} * 4;
+    constexpr std::size_t mask_stride = std::size_t{(icon_size + 31) / 32} * 4;
     const std::size_t pixels_at = dib_header_size;
     const std::size_t mask_at = pixels_at + pixel_stride * icon_size;
     const std::size_t needed = mask_at + (has_mask ? mask_stride * icon_size : 0);

@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::string_view> keys;
+    keys.reserve(pages.size());
     for (const auto& page : pages) {
         keys.push_back(page.path);
     }

@@ -218,8 +218,6 @@ TEST_F(GtkBackendOnXvfb, WithoutABusTheIconWaitsForAnXEmbedTrayThatStartsLater) 
     });
 }
 
-// --- dialogs ---
-
 // The shown toplevels of this type.
 std::vector<GtkWindow*> shown_windows(GType type) {
     std::vector<GtkWindow*> found;
@@ -331,8 +329,9 @@ TEST_F(GtkBackendOnXvfb, APagesFileChooserHidesAndComesBackWithItsWindowInTheSam
             request.mode = c.mode;
             request.default_path = (folder / c.default_name).string();
             std::optional<Result<FileDialogAnswer>> answer;
-            backend.show_file_dialog(window, request,
-                                     [&](Result<FileDialogAnswer> chosen) { answer = chosen; });
+            backend.show_file_dialog(window, request, [&](Result<FileDialogAnswer> chosen) {
+                answer = std::move(chosen);
+            });
             ASSERT_EQ(shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).size(), 1u);
             auto* chooser = GTK_FILE_CHOOSER(shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG)[0]);
             if (c.typed) {

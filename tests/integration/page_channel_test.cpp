@@ -65,6 +65,7 @@ class Child {
             }
         }
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (auto& arg : argv) {
             args.push_back(arg.data());
         }
@@ -136,10 +137,10 @@ class PageChannel : public ::testing::Test {
             return;
         }
         report_path = new fs::path(*work / "report.txt");
-        server = new Child(
-            {"python3", VELSTRAND_SOURCE_DIR "/tests/integration/https_server.py", cert.string(),
-             key.string(), VELSTRAND_SOURCE_DIR "/tests/integration/pages", report_path->string()},
-            true);
+        const std::string here = VELSTRAND_SOURCE_DIR "/tests/integration";
+        server = new Child({"python3", here + "/https_server.py", cert.string(), key.string(),
+                            here + "/pages", report_path->string()},
+                           true);
         std::istringstream ports(server->read_line());
         std::string word;
         ports >> word >> game_port >> other_port;

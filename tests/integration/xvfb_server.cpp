@@ -44,6 +44,7 @@ std::unique_ptr<XvfbServer> XvfbServer::start() {
     std::vector<std::string> args{program,        "-displayfd", fd_text, "-screen", "0",
                                   "1280x1024x24", "-nolisten",  "tcp",   "-noreset"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& arg : args) {
         argv.push_back(arg.data());
     }

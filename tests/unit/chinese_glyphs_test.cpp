@@ -25,17 +25,10 @@ std::string gtk_default_font() {
     return font;
 }
 
-int unknown_glyphs(PangoFontMap* fonts, const std::string& text, const std::string& font) {
-    PangoContext* context = pango_font_map_create_context(fonts);
-    PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* description = pango_font_description_from_string(font.c_str());
-    pango_layout_set_font_description(layout, description);
+// The glyphs of the text that no font has, laid out in the layout's font.
+int unknown_glyphs(PangoLayout* layout, const std::string& text) {
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    const int count = pango_layout_get_unknown_glyphs_count(layout);
-    pango_font_description_free(description);
-    g_object_unref(layout);
-    g_object_unref(context);
-    return count;
+    return pango_layout_get_unknown_glyphs_count(layout);
 }
 
 struct ShownText {
@@ -73,11 +66,18 @@ TEST_F(ChineseTexts, HaveAGlyphForEveryCharacterInGtksDefaultFont) {
     // GTK's kind of font map, over fontconfig; a fresh one, so that its
     // caches go with it.
     PangoFontMap* fonts = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(fonts);
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* description = pango_font_description_from_string(font.c_str());
+    pango_layout_set_font_description(layout, description);
     for (const auto& [where, text] : shown) {
-        EXPECT_EQ(unknown_glyphs(fonts, text, font), 0)
+        EXPECT_EQ(unknown_glyphs(layout, text), 0)
             << where << " \"" << text << "\" in " << font
             << " (a CJK font such as fonts-wqy-microhei is missing)";
     }
+    pango_font_description_free(description);
+    g_object_unref(layout);
+    g_object_unref(context);
     g_object_unref(fonts);
 }
 

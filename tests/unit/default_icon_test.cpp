@@ -185,6 +185,7 @@ TEST(IconFile, HoldsItsSixImagesInBundleOrder) {
     const auto file = read_bytes(icons_dir / "icon.ico");
     const auto entries = read_directory(file);
     std::vector<std::array<int, 2>> sizes;
+    sizes.reserve(entries.size());
     for (const auto& entry : entries) {
         sizes.push_back({entry.width, entry.height});
     }

@@ -90,7 +90,7 @@ TEST(GrantTable, GrantsExactlyTheDefaultSetsAndFourMoreCommands) {
         const std::string plugin = key.starts_with("core:") ? key.substr(5) : key;
         for (const auto& member : manifest.default_set->members) {
             for (const auto& command : manifest.permissions.at(member).allowed_commands) {
-                expected.insert("plugin:" + plugin + "|" + command);
+                expected.insert(std::string("plugin:").append(plugin).append("|").append(command));
             }
         }
     }

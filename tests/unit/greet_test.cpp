@@ -84,7 +84,7 @@ TEST(CommandShim, PassesACopyOfTheCallToTheDispatcher) {
     EXPECT_EQ(answer->value(), "copy");
     EXPECT_FALSE(command_shim(
         vemmel::PageCommandCall(vemmel::PageMessage{"other", nlohmann::json::object(), {}},
-                                vemmel::CommandReply([](vemmel::PageAnswer) {}))));
+                                vemmel::CommandReply([](const vemmel::PageAnswer&) {}))));
 }
 
 }  // namespace

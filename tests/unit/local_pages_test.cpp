@@ -191,6 +191,7 @@ class TestTable {
     template <class Entry>
     static CompiledMapLayout layout_of(const std::vector<Entry>& entries) {
         std::vector<std::string_view> keys;
+        keys.reserve(entries.size());
         for (const auto& entry : entries) {
             keys.push_back(entry.key);
         }

@@ -51,7 +51,7 @@ class PagePlugins : public testing::ProgramTest {
     }
 };
 
-// --- page scripts --------------------------------------------------------------
+// The plug-ins' page scripts.
 
 TEST_F(PagePlugins, PagesGetTheCoreBridgeAndThenTheFivePluginScriptsInOrder) {
     const auto& scripts = main().setup.user_scripts;
@@ -68,7 +68,7 @@ TEST_F(PagePlugins, PagesGetTheCoreBridgeAndThenTheFivePluginScriptsInOrder) {
     }
 }
 
-// --- dialog ------------------------------------------------------------------
+// The dialog plug-in.
 
 TEST_F(PagePlugins, MessageDialogsShowThePagesTextsWithTheirButtonsAndAnswerTheChoice) {
     struct Case {
@@ -226,7 +226,7 @@ TEST_F(PagePlugins, FileDialogsCarryThePagesOptionsAndAnswerPathsOrNull) {
     EXPECT_EQ(backend->shown_file_dialogs().back(), expected);
 }
 
-// --- notification --------------------------------------------------------------
+// The notification plug-in.
 
 TEST_F(PagePlugins, ANotificationReachesTheDesktopAsPlainTitleAndBody) {
     EXPECT_EQ(answer_of("plugin:notification|notify",
@@ -329,7 +329,7 @@ TEST_F(PagePlugins, ActiveNotificationsAreTheShownOnesUntilThePageRemovesThem) {
     EXPECT_EQ(answer_of("plugin:notification|get_active"), "[]");
 }
 
-// --- shell ----------------------------------------------------------------------
+// The shell plug-in.
 
 TEST_F(PagePlugins, OpenHandsAValidAddressToXdgOpenAsOneArgument) {
     const std::string address = "https://game.example/a b;rm -rf ~?x=$(id)#y";
@@ -377,7 +377,7 @@ TEST_F(PagePlugins, AFailedStartOfXdgOpenIsThePagesError) {
               "error: injected failure: start_process");
 }
 
-// --- positioner -------------------------------------------------------------------
+// The positioner plug-in.
 
 TEST_F(PagePlugins, MoveWindowPlacesTheCallersWindowOnItsMonitorByNumberOrName) {
     main().monitor = vemmel::Monitor{{100, 50}, {1365, 767}, 1.0};

@@ -3,10 +3,14 @@
 
 // GCC 12 warns of a moved std::function inside std::regex's automaton as
 // maybe uninitialised when sanitizers instrument it; the library is fine.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include <gtest/gtest.h>
 

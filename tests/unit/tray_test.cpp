@@ -70,8 +70,6 @@ class Program : public ::testing::Test {
     std::optional<vemmel::Application> app;
 };
 
-// --- set-up ---
-
 using SetUpApp = Program;
 
 TEST_F(SetUpApp, CentresTheWindowOnItsMonitorBeforeShowingIt) {
@@ -190,8 +188,6 @@ TEST_F(SetUpApp, StopsInTheTrayModuleWithoutADefaultWindowIcon) {
     EXPECT_EXIT((void)run({}, std::move(context)), ::testing::ExitedWithCode(101),
                 AllOf(HasSubstr("missing value"), HasSubstr("app/tray.cpp")));
 }
-
-// --- menu actions ---
 
 using MenuActions = Program;
 
@@ -342,8 +338,6 @@ TEST_F(MenuActions, AnOpenerThatCannotStartCostsOneErrorLineAndTheGameGoesOn) {
     }
 }
 
-// --- mute ---
-
 using Mute = Program;
 
 TEST_F(Mute, AlternatesWithTheCheckMark) {
@@ -396,8 +390,6 @@ TEST_F(Mute, LeavesMutedAloneOnReloads) {
     EXPECT_THAT(backend->window("main").mute_requests, ElementsAre(true));
 }
 
-// --- help ---
-
 using Help = Program;
 
 TEST_F(Help, TwoChoicesOpenTwoDialogsWithoutBlockingTheLoop) {
@@ -427,8 +419,6 @@ TEST_F(Help, TwoChoicesOpenTwoDialogsWithoutBlockingTheLoop) {
     EXPECT_TRUE(backend->was_called("show_message_dialog 使用帮助"));
     EXPECT_FALSE(backend->was_called("show_message_dialog 使用帮助 over main"));
 }
-
-// --- tray icon clicks ---
 
 using IconClicks = Program;
 
@@ -489,8 +479,6 @@ TEST_F(IconClicks, IgnoreAMissingWindowAndFailedShowOrFocus) {
     });
     EXPECT_FALSE(backend->has_window("main"));
 }
-
-// --- addresses ---
 
 using Addresses = Program;
 

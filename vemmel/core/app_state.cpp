@@ -54,6 +54,7 @@ void AppState::add_plugin(std::shared_ptr<Plugin> plugin) {
 std::vector<std::string> AppState::plugin_names() const {
     const std::lock_guard lock(mutex_);
     std::vector<std::string> names;
+    names.reserve(plugins_.size());
     for (const auto& plugin : plugins_) {
         names.emplace_back(plugin->name());
     }

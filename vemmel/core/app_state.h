@@ -98,7 +98,6 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     void on_menu_item_activated(MenuId menu, std::string_view item) override;
     void on_tray_pointer_event(const TrayPointerEvent& event) override;
 
-    // --- built-in plug-ins ---
     // The shell's own plug-ins, apart from the application's.
     plugins::BuiltinPlugins& builtins() { return *builtins_; }
 

@@ -87,11 +87,8 @@ Result<Application> Builder::build(ShellContext context) && {
 }
 
 Status Builder::run(ShellContext context) && {
-    auto built = std::move(*this).build(std::move(context));
-    if (!built.ok()) {
-        return built.error();
-    }
-    const int code = built->run();
+    VEMMEL_TRY_ASSIGN(auto built, std::move(*this).build(std::move(context)));
+    const int code = built.run();
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(code);

@@ -18,16 +18,13 @@ WindowUrl WindowUrl::from_text(std::string_view text) {
 }
 
 Result<WindowUrl> WindowUrl::external(std::string_view text) {
-    auto parsed = Url::parse(text);
-    if (!parsed.ok()) {
-        return parsed.error();
-    }
-    if (parsed->scheme != "http" && parsed->scheme != "https") {
+    VEMMEL_TRY_ASSIGN(auto parsed, Url::parse(text));
+    if (parsed.scheme != "http" && parsed.scheme != "https") {
         return make_error("\"" + std::string(text) + "\" is not a web address");
     }
     WindowUrl address;
     address.kind = Kind::External;
-    address.url = std::move(parsed).value();
+    address.url = std::move(parsed);
     return address;
 }
 

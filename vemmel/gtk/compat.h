@@ -2,18 +2,12 @@
 
 #include <webkit2/webkit2.h>
 
-// Differences between the WebKitGTK versions the backend builds against.
-namespace vemmel::gtk::compat {
-
-// Page-audio muting arrived in WebKitGTK 2.30.
-#if WEBKIT_CHECK_VERSION(2, 30, 0)
-inline constexpr bool has_page_mute = true;
-inline void set_page_muted(WebKitWebView* web_view, bool muted) {
-    webkit_web_view_set_is_muted(web_view, muted);
-}
-#else
-inline constexpr bool has_page_mute = false;
-inline void set_page_muted(WebKitWebView*, bool) {}
+// The backend needs WebKitGTK 2.40 or newer: pages call native code through
+// script messages with replies (the "script-message-with-reply-received"
+// signal, webkit_user_content_manager_register_script_message_handler_with_reply,
+// webkit_script_message_reply_*) and scripts run through
+// webkit_web_view_evaluate_javascript, all new in 2.40. Everything else it
+// calls is older, so no version differences are bridged here.
+#if !WEBKIT_CHECK_VERSION(2, 40, 0)
+#error "the GTK backend needs WebKitGTK 2.40 or newer"
 #endif
-
-}  // namespace vemmel::gtk::compat

@@ -16,17 +16,18 @@ class DesktopTrayIcon : public NativeTrayIcon {
     explicit DesktopTrayIcon(MenuId menu) : menu_(menu) {}
 
     Status start(GtkBackend& backend, const TrayIconData& description) {
-        auto item = make_status_notifier_icon(backend, description, [this] { item_changed(); });
-        if (item.ok()) {
+        std::string item_failure;
+        if (auto item = make_status_notifier_icon(backend, description, [this] { item_changed(); });
+            item.ok()) {
             item_ = std::move(item).value();
+        } else {
+            item_failure = item.error().text;
         }
         // With an item on the bus the XEmbed icon waits for its first answer.
-        auto embedded = make_xembed_icon(backend, description, !item_);
-        if (embedded.ok()) {
+        if (auto embedded = make_xembed_icon(backend, description, !item_); embedded.ok()) {
             embedded_ = std::move(embedded).value();
-        }
-        if (!item_ && !embedded_) {
-            return make_error("no notification area: " + item.error().text + "; " +
+        } else if (!item_) {
+            return make_error("no notification area: " + item_failure + "; " +
                               embedded.error().text);
         }
         return success();
@@ -62,9 +63,7 @@ class DesktopTrayIcon : public NativeTrayIcon {
 
 Status GtkBackend::create_tray_icon_impl(const TrayIconData& description) {
     auto icon = std::make_unique<DesktopTrayIcon>(description.menu ? description.menu->id : 0);
-    if (auto status = icon->start(*this, description); !status.ok()) {
-        return status;
-    }
+    VEMMEL_TRY(icon->start(*this, description));
     tray_icons_.push_back({description.id, std::move(icon)});
     return success();
 }

@@ -11,15 +11,10 @@ class GtkNativeWebView : public NativeWebView, public PageAudio {
   public:
     explicit GtkNativeWebView(WebKitWebView* web_view) : web_view_(web_view) {}
 
-    Result<PageAudio*> page_audio() override {
-        if (!compat::has_page_mute) {
-            return make_error("this WebKitGTK has no page-audio mute");
-        }
-        return static_cast<PageAudio*>(this);
-    }
+    Result<PageAudio*> page_audio() override { return static_cast<PageAudio*>(this); }
 
     Status set_muted(bool muted) override {
-        compat::set_page_muted(web_view_, muted);
+        webkit_web_view_set_is_muted(web_view_, muted);
         return success();
     }
 

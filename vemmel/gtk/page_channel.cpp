@@ -119,7 +119,9 @@ PageSender sender_of(WebKitWebView* web_view, const RelayMessage& message) {
 
 void deliver(WebKitWebView* web_view, JSCValue* value,
              const std::shared_ptr<PendingReply>& pending) {
-    PageAnswerSender sender = [pending](PageAnswer answer) { PendingReply::send(pending, answer); };
+    PageAnswerSender sender = [pending](const PageAnswer& answer) {
+        PendingReply::send(pending, answer);
+    };
     auto* link = static_cast<ChannelLink*>(g_object_get_data(G_OBJECT(web_view), link_key));
     BackendEvents* events = link != nullptr ? link->backend->event_sink() : nullptr;
     if (events == nullptr) {

@@ -19,6 +19,7 @@ Result<ChildProcess> GtkBackend::start_process_impl(std::string_view program,
     owned.emplace_back(program);
     owned.insert(owned.end(), arguments.begin(), arguments.end());
     std::vector<gchar*> argv;
+    argv.reserve(owned.size() + 1);
     for (auto& text : owned) {
         argv.push_back(text.data());
     }

@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
 constexpr const char* watcher_path = "/StatusNotifierWatcher";
-constexpr const char* item_interface = "org.kde.StatusNotifierItem";
 constexpr const char* item_path = "/StatusNotifierItem";
 constexpr const char* menu_path = "/MenuBar";
 constexpr const char* item_id_key = "vemmel-item-id";
@@ -444,9 +443,7 @@ Result<std::unique_ptr<NativeTrayIcon>> make_status_notifier_icon(GtkBackend& ba
     }
     auto icon = std::make_unique<StatusNotifierIcon>(backend, description, std::move(connection),
                                                      std::move(on_change));
-    if (auto status = icon->start(); !status.ok()) {
-        return status.error();
-    }
+    VEMMEL_TRY(icon->start());
     return std::unique_ptr<NativeTrayIcon>(std::move(icon));
 }
 

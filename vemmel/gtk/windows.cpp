@@ -362,11 +362,7 @@ Result<Size> GtkBackend::inner_size_impl(WindowId window) {
 Result<Size> GtkBackend::outer_size_impl(WindowId window) {
     NativeWindow& native = known(window);
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(native.window));
-    auto framed = frame_of(gdk_window);
-    if (!framed.ok()) {
-        return framed.error();
-    }
-    const GdkRectangle& frame = *framed;
+    VEMMEL_TRY_ASSIGN(const GdkRectangle frame, frame_of(gdk_window));
     const double scale = scale_of(native);
     // A window not mapped yet has no frame; the window manager tells which
     // one it will get.
@@ -385,11 +381,8 @@ Result<Size> GtkBackend::outer_size_impl(WindowId window) {
 
 Result<Position> GtkBackend::outer_position_impl(WindowId window) {
     NativeWindow& native = known(window);
-    auto framed = frame_of(gtk_widget_get_window(GTK_WIDGET(native.window)));
-    if (!framed.ok()) {
-        return framed.error();
-    }
-    const GdkRectangle& frame = *framed;
+    VEMMEL_TRY_ASSIGN(const GdkRectangle frame,
+                      frame_of(gtk_widget_get_window(GTK_WIDGET(native.window))));
     const double scale = scale_of(native);
     return Position{static_cast<std::int32_t>(frame.x * scale),
                     static_cast<std::int32_t>(frame.y * scale)};

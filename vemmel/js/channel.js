@@ -62,7 +62,8 @@
     });
   }, true);
 
-  // --- new windows ---
+  // New windows: a link click or form submission aimed at another window is
+  // announced to the shell before the engine asks for that window.
   // Read through the prototypes: a form's controls shadow its own properties.
   var getAttribute = Element.prototype.getAttribute;
   var formAction = Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, 'action').get;

@@ -10,7 +10,7 @@ void MemoryBackend::fail(std::string operation) {
     failing_.insert(std::move(operation));
 }
 
-void MemoryBackend::succeed(std::string operation) {
+void MemoryBackend::succeed(const std::string& operation) {
     const std::lock_guard lock(mutex_);
     failing_.erase(operation);
 }
@@ -227,22 +227,16 @@ Result<WindowId> MemoryBackend::create_window_impl(const WindowDefinition& defin
 }
 
 Status MemoryBackend::destroy_window_impl(WindowId window) {
-    auto found = record_on(window, "destroy_window");
-    if (!found.ok()) {
-        return found.error();
-    }
+    VEMMEL_TRY(record_on(window, "destroy_window"));
     windows_.erase(window);
     WindowEvent event = WindowDestroyed{};
     events()->on_window_event(window, event);
     return success();
 }
 
-#define VEMMEL_MEMORY_WINDOW(operation)        \
-    auto found = record_on(window, operation); \
-    if (!found.ok()) {                         \
-        return found.error();                  \
-    }                                          \
-    MemoryWindow& state = **found
+#define VEMMEL_MEMORY_WINDOW(operation)                                   \
+    VEMMEL_TRY_ASSIGN(MemoryWindow* found, record_on(window, operation)); \
+    MemoryWindow& state = *found
 
 Status MemoryBackend::show_impl(WindowId window) {
     VEMMEL_MEMORY_WINDOW("show");
@@ -653,11 +647,8 @@ Result<ChildProcess> MemoryBackend::start_process_impl(std::string_view program,
 }
 
 Status MemoryBackend::with_webview_impl(WindowId window, const NativeWebViewCallback& callback) {
-    auto found = record_on(window, "with_webview");
-    if (!found.ok()) {
-        return found.error();
-    }
-    MemoryNativeWebView web_view(**found,
+    VEMMEL_TRY_ASSIGN(auto found, record_on(window, "with_webview"));
+    MemoryNativeWebView web_view(*found,
                                  [this](std::string_view operation, std::string_view subject) {
                                      return record(operation, subject);
                                  });
@@ -688,6 +679,7 @@ void MemoryBackend::take_hot_key(const HotKey& key) {
 std::vector<std::string> MemoryBackend::hot_keys() const {
     const std::lock_guard lock(mutex_);
     std::vector<std::string> keys;
+    keys.reserve(hot_keys_.size());
     for (const auto& [key, callback] : hot_keys_) {
         keys.push_back(key.to_string());
     }

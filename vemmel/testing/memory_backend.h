@@ -63,7 +63,7 @@ class MemoryBackend : public Backend {
     // Makes every later call of the named operation fail ("show",
     // "create_window", ...).
     void fail(std::string operation);
-    void succeed(std::string operation);
+    void succeed(const std::string& operation);
 
     // The operations carried out so far, as "name label" lines.
     std::vector<std::string> operations() const;

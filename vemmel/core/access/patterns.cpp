@@ -347,11 +347,7 @@ Result<UrlPattern> UrlPattern::compile(std::string_view text) {
          {Part{&compiled->protocol, scheme}, Part{&compiled->hostname, host_text},
           Part{&compiled->port, port_text}, Part{&compiled->pathname, path},
           Part{&compiled->search, search}, Part{&compiled->hash, hash}}) {
-        auto component = compile_component(part.text, text);
-        if (!component.ok()) {
-            return component.error();
-        }
-        *part.target = std::move(component).value();
+        VEMMEL_TRY_ASSIGN(*part.target, compile_component(part.text, text));
     }
     return UrlPattern(std::move(compiled));
 }

@@ -11,12 +11,8 @@ namespace vemmel {
 Result<LocalResponse> serve_local_page(const AssetProvider& assets, std::string_view address,
                                        const std::optional<std::string>& security_policy,
                                        const DebugSink& debug) {
-    auto key = local_page_key(address);
-    if (!key.ok()) {
-        return key.error();
-    }
-    const std::array<std::string, 4> tries{*key, *key + ".html", *key + "/index.html",
-                                           "/index.html"};
+    VEMMEL_TRY_ASSIGN(auto key, local_page_key(address));
+    const std::array<std::string, 4> tries{key, key + ".html", key + "/index.html", "/index.html"};
     for (std::size_t attempt = 0; attempt < tries.size(); ++attempt) {
         const auto& path = tries[attempt];
         auto body = assets.get_page(path);
@@ -35,7 +31,7 @@ Result<LocalResponse> serve_local_page(const AssetProvider& assets, std::string_
         }
         return response;
     }
-    return make_error("no local page for " + *key);
+    return make_error("no local page for " + key);
 }
 
 }  // namespace vemmel

@@ -73,7 +73,7 @@ Result<std::string_view> read_string_argument(std::string_view command, std::str
 
 }  // namespace vemmel
 
-// --- named arguments of any type ---------------------------------------------
+// ArgumentReader: the plug-ins' named arguments of any type.
 namespace vemmel::detail {
 namespace {
 
@@ -132,48 +132,33 @@ Error ArgumentReader::missing(std::string_view key) const {
 }
 
 Result<const nlohmann::json*> ArgumentReader::value(std::string_view key) const {
-    auto found = find_given(key);
-    if (!found.ok()) {
-        return found.error();
-    }
-    if (*found == nullptr) {
+    VEMMEL_TRY_ASSIGN(const nlohmann::json* found, find_given(key));
+    if (found == nullptr) {
         return missing(key);
     }
-    return *found;
+    return found;
 }
 
 Result<std::string> ArgumentReader::string(std::string_view key) const {
-    auto found = value(key);
-    if (!found.ok()) {
-        return found.error();
+    VEMMEL_TRY_ASSIGN(const nlohmann::json* found, value(key));
+    if (!found->is_string()) {
+        return type_error(key, *found, "a string");
     }
-    if (!(*found)->is_string()) {
-        return type_error(key, **found, "a string");
-    }
-    return (*found)->get<std::string>();
+    return found->get<std::string>();
 }
 
 Result<std::vector<std::string>> ArgumentReader::strings(std::string_view key) const {
-    auto found = value(key);
-    if (!found.ok()) {
-        return found.error();
+    VEMMEL_TRY_ASSIGN(const nlohmann::json* found, value(key));
+    if (found->is_null()) {
+        return type_error(key, *found, "a sequence");
     }
-    if ((*found)->is_null()) {
-        return type_error(key, **found, "a sequence");
-    }
-    auto texts = optional_strings(key);
-    if (!texts.ok()) {
-        return texts.error();
-    }
-    return std::move(**texts);
+    VEMMEL_TRY_ASSIGN(auto texts, optional_strings(key));
+    return std::move(texts).value();
 }
 
 Result<std::uint32_t> ArgumentReader::u32(std::string_view key) const {
-    auto found = value(key);
-    if (!found.ok()) {
-        return found.error();
-    }
-    const auto& number = **found;
+    VEMMEL_TRY_ASSIGN(const nlohmann::json* found, value(key));
+    const auto& number = *found;
     if (number.is_number_unsigned() && number.get<std::uint64_t>() <= UINT32_MAX) {
         return static_cast<std::uint32_t>(number.get<std::uint64_t>());
     }
@@ -184,53 +169,41 @@ Result<std::uint32_t> ArgumentReader::u32(std::string_view key) const {
 }
 
 Result<double> ArgumentReader::number(std::string_view key) const {
-    auto found = value(key);
-    if (!found.ok()) {
-        return found.error();
+    VEMMEL_TRY_ASSIGN(const nlohmann::json* found, value(key));
+    if (!found->is_number()) {
+        return type_error(key, *found, "f64");
     }
-    if (!(*found)->is_number()) {
-        return type_error(key, **found, "f64");
-    }
-    return (*found)->get<double>();
+    return found->get<double>();
 }
 
 Result<std::optional<std::string>> ArgumentReader::optional_string(std::string_view key) const {
-    auto found = find(key);
-    if (!found.ok()) {
-        return found.error();
-    }
-    if (*found == nullptr) {
+    VEMMEL_TRY_ASSIGN(const nlohmann::json* found, find(key));
+    if (found == nullptr) {
         return std::optional<std::string>{};
     }
-    if (!(*found)->is_string()) {
-        return type_error(key, **found, "a string");
+    if (!found->is_string()) {
+        return type_error(key, *found, "a string");
     }
-    return std::optional<std::string>((*found)->get<std::string>());
+    return std::optional<std::string>(found->get<std::string>());
 }
 
 Result<std::optional<bool>> ArgumentReader::optional_bool(std::string_view key) const {
-    auto found = find(key);
-    if (!found.ok()) {
-        return found.error();
-    }
-    if (*found == nullptr) {
+    VEMMEL_TRY_ASSIGN(const nlohmann::json* found, find(key));
+    if (found == nullptr) {
         return std::optional<bool>{};
     }
-    if (!(*found)->is_boolean()) {
-        return type_error(key, **found, "a boolean");
+    if (!found->is_boolean()) {
+        return type_error(key, *found, "a boolean");
     }
-    return std::optional<bool>((*found)->get<bool>());
+    return std::optional<bool>(found->get<bool>());
 }
 
 Result<std::optional<std::int64_t>> ArgumentReader::optional_integer(std::string_view key) const {
-    auto found = find(key);
-    if (!found.ok()) {
-        return found.error();
-    }
-    if (*found == nullptr) {
+    VEMMEL_TRY_ASSIGN(const nlohmann::json* found, find(key));
+    if (found == nullptr) {
         return std::optional<std::int64_t>{};
     }
-    const auto& value = **found;
+    const auto& value = *found;
     if (value.is_number_integer() &&
         (value.is_number_unsigned()
              ? value.get<std::uint64_t>() <=
@@ -243,18 +216,15 @@ Result<std::optional<std::int64_t>> ArgumentReader::optional_integer(std::string
 
 Result<std::optional<std::vector<std::string>>> ArgumentReader::optional_strings(
     std::string_view key) const {
-    auto found = find(key);
-    if (!found.ok()) {
-        return found.error();
-    }
-    if (*found == nullptr) {
+    VEMMEL_TRY_ASSIGN(const nlohmann::json* found, find(key));
+    if (found == nullptr) {
         return std::optional<std::vector<std::string>>{};
     }
-    if (!(*found)->is_array()) {
-        return type_error(key, **found, "a sequence");
+    if (!found->is_array()) {
+        return type_error(key, *found, "a sequence");
     }
     std::vector<std::string> texts;
-    for (const auto& item : **found) {
+    for (const auto& item : *found) {
         if (!item.is_string()) {
             return type_error(key, item, "a string");
         }
@@ -264,19 +234,13 @@ Result<std::optional<std::vector<std::string>>> ArgumentReader::optional_strings
 }
 
 Result<nlohmann::json> ArgumentReader::optional_value(std::string_view key) const {
-    auto found = find(key);
-    if (!found.ok()) {
-        return found.error();
-    }
-    return *found == nullptr ? nlohmann::json() : **found;
+    VEMMEL_TRY_ASSIGN(const nlohmann::json* found, find(key));
+    return found == nullptr ? nlohmann::json() : *found;
 }
 
 Result<ArgumentReader> ArgumentReader::optional_object(std::string_view key) const {
-    auto found = find(key);
-    if (!found.ok()) {
-        return found.error();
-    }
-    const nlohmann::json* object = *found == nullptr ? &empty_object : *found;
+    VEMMEL_TRY_ASSIGN(const nlohmann::json* found, find(key));
+    const nlohmann::json* object = found == nullptr ? &empty_object : found;
     if (!object->is_object()) {
         return type_error(key, *object, "a map");
     }
@@ -292,4 +256,3 @@ Result<ArgumentReader> ArgumentReader::nested_object(std::string_view key,
 }
 
 }  // namespace vemmel::detail
-// --- end of named arguments of any type --------------------------------------

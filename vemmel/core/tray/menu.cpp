@@ -19,23 +19,19 @@ Result<std::shared_ptr<detail::MenuItemState>> make_item(const AppShell& app,
 
 Result<MenuItem> MenuItem::with_id(const AppShell& app, std::string id, std::string text,
                                    bool enabled, std::optional<std::string> accelerator) {
-    auto state = make_item(app, MenuItemData{std::move(id), std::move(text), MenuItemKind::Plain,
-                                             enabled, false, std::move(accelerator)});
-    if (!state.ok()) {
-        return state.error();
-    }
-    return MenuItem(std::move(state).value());
+    VEMMEL_TRY_ASSIGN(
+        auto state, make_item(app, MenuItemData{std::move(id), std::move(text), MenuItemKind::Plain,
+                                                enabled, false, std::move(accelerator)}));
+    return MenuItem(std::move(state));
 }
 
 Result<MenuItem> MenuItem::check_with_id(const AppShell& app, std::string id, std::string text,
                                          bool enabled, bool checked,
                                          std::optional<std::string> accelerator) {
-    auto state = make_item(app, MenuItemData{std::move(id), std::move(text), MenuItemKind::Check,
-                                             enabled, checked, std::move(accelerator)});
-    if (!state.ok()) {
-        return state.error();
-    }
-    return MenuItem(std::move(state).value());
+    VEMMEL_TRY_ASSIGN(
+        auto state, make_item(app, MenuItemData{std::move(id), std::move(text), MenuItemKind::Check,
+                                                enabled, checked, std::move(accelerator)}));
+    return MenuItem(std::move(state));
 }
 
 const std::string& MenuItem::id() const {
@@ -48,7 +44,7 @@ MenuItemData MenuItem::description() const {
     return state_->description;
 }
 
-Result<Menu> Menu::with_items(const AppShell& app, std::vector<MenuItem> items) {
+Result<Menu> Menu::with_items(const AppShell& app, const std::vector<MenuItem>& items) {
     auto state = std::make_shared<detail::MenuState>();
     state->id = detail::state_of(app).tray().next_menu_id();
     for (const auto& item : items) {

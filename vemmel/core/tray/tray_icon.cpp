@@ -58,11 +58,8 @@ Result<TrayIcon> TrayIconBuilder::build(const AppShell& app) && {
         description_.menu = menu_->description();
     }
     auto& backend = detail::state_of(app).backend();
-    const auto shown = detail::call_on_loop<Status>(
-        backend, [&] { return backend.create_tray_icon(description_); });
-    if (!shown.ok()) {
-        return shown.error();
-    }
+    VEMMEL_TRY(detail::call_on_loop<Status>(
+        backend, [&] { return backend.create_tray_icon(description_); }));
     detail::state_of(app).tray().add(description_.id, std::move(menu_), std::move(menu_handler_),
                                      std::move(icon_handler_));
     return TrayIcon(app, description_.id);

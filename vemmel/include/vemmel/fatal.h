@@ -39,7 +39,7 @@ T expect_ok(Result<T> result, std::source_location location = std::source_locati
     return std::move(result).value();
 }
 
-inline void expect_ok(Status status,
+inline void expect_ok(const Status& status,
                       std::source_location location = std::source_location::current()) {
     if (!status.ok()) {
         fatal_stop(FatalKind::FailedResult, status.error().text, location);

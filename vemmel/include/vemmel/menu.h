@@ -68,7 +68,7 @@ class MenuItem {
 // A menu of items in the given order. A handle like MenuItem.
 class Menu {
   public:
-    static Result<Menu> with_items(const AppShell& app, std::vector<MenuItem> items);
+    static Result<Menu> with_items(const AppShell& app, const std::vector<MenuItem>& items);
 
     MenuId id() const;
     MenuData description() const;

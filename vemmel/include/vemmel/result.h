@@ -94,3 +94,19 @@ inline Error make_error(std::string text) {
             return vemmel_try_result_.error();  \
         }                                       \
     } while (false)
+
+// Declares or assigns `target` from the value of a successful result, moved
+// out of it; returns the error of a failed result from the enclosing function.
+//     VEMMEL_TRY_ASSIGN(auto path, arguments.string("path"));
+//     VEMMEL_TRY_ASSIGN(request.title, arguments.optional_string("title"));
+#define VEMMEL_TRY_ASSIGN(target, ...) \
+    VEMMEL_TRY_ASSIGN_(VEMMEL_TRY_CONCAT_(vemmel_try_assign_, __LINE__), target, __VA_ARGS__)
+
+#define VEMMEL_TRY_CONCAT_(a, b) VEMMEL_TRY_CONCAT_INNER_(a, b)
+#define VEMMEL_TRY_CONCAT_INNER_(a, b) a##b
+#define VEMMEL_TRY_ASSIGN_(result, target, ...) \
+    auto result = (__VA_ARGS__);                \
+    if (!result.ok()) {                         \
+        return result.error();                  \
+    }                                           \
+    target = std::move(result).value()

@@ -11,39 +11,33 @@ namespace {
 using detail::ArgumentReader;
 
 Result<MessageKind> read_kind(const ArgumentReader& arguments) {
-    auto kind = arguments.optional_string("kind");
-    if (!kind.ok()) {
-        return kind.error();
-    }
-    if (!*kind || **kind == "info") {
+    VEMMEL_TRY_ASSIGN(auto kind, arguments.optional_string("kind"));
+    if (!kind || *kind == "info") {
         return MessageKind::Info;
     }
-    if (**kind == "warning") {
+    if (*kind == "warning") {
         return MessageKind::Warning;
     }
-    if (**kind == "error") {
+    if (*kind == "error") {
         return MessageKind::Error;
     }
     return arguments.invalid(
-        "kind", "unknown variant `" + **kind + "`, expected one of `info`, `warning`, `error`");
+        "kind", "unknown variant `" + *kind + "`, expected one of `info`, `warning`, `error`");
 }
 
 Result<std::vector<FileFilter>> read_filters(const ArgumentReader& options) {
-    auto value = options.optional_value("filters");
-    if (!value.ok()) {
-        return value.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto value, options.optional_value("filters"));
     std::vector<FileFilter> filters;
-    if (value->is_null()) {
+    if (value.is_null()) {
         return filters;
     }
     const auto wrong = options.invalid("filters",
                                        "expected a sequence of maps with a string "
                                        "`name` and a sequence of strings `extensions`");
-    if (!value->is_array()) {
+    if (!value.is_array()) {
         return wrong;
     }
-    for (const auto& entry : *value) {
+    for (const auto& entry : value) {
         if (!entry.is_object()) {
             return wrong;
         }
@@ -71,42 +65,27 @@ Result<MessageBoxRequest> read_message_dialog(std::string_view command, MessageD
                                               const PageCommandCall& call,
                                               std::string_view default_title) {
     const ArgumentReader arguments(command, call);
-    auto message = arguments.string("message");
-    if (!message.ok()) {
-        return message.error();
-    }
-    auto title = arguments.optional_string("title");
-    if (!title.ok()) {
-        return title.error();
-    }
-    auto kind = read_kind(arguments);
-    if (!kind.ok()) {
-        return kind.error();
-    }
-    auto ok_label = arguments.optional_string("okLabel");
-    if (!ok_label.ok()) {
-        return ok_label.error();
-    }
-    auto cancel_label = arguments.optional_string("cancelLabel");
-    if (!cancel_label.ok()) {
-        return cancel_label.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto message, arguments.string("message"));
+    VEMMEL_TRY_ASSIGN(auto title, arguments.optional_string("title"));
+    VEMMEL_TRY_ASSIGN(auto kind, read_kind(arguments));
+    VEMMEL_TRY_ASSIGN(auto ok_label, arguments.optional_string("okLabel"));
+    VEMMEL_TRY_ASSIGN(auto cancel_label, arguments.optional_string("cancelLabel"));
 
     MessageBoxRequest request;
-    request.text = std::move(*message);
-    request.title = title->value_or(std::string(default_title));
-    request.kind = *kind;
+    request.text = std::move(message);
+    request.title = title.value_or(std::string(default_title));
+    request.kind = kind;
     switch (style) {
         case MessageDialogStyle::Message:
-            request.ok_label = std::move(*ok_label);
+            request.ok_label = std::move(ok_label);
             break;
         case MessageDialogStyle::Confirm:
-            request.ok_label = ok_label->value_or("OK");
-            request.cancel_label = cancel_label->value_or("Cancel");
+            request.ok_label = ok_label.value_or("OK");
+            request.cancel_label = cancel_label.value_or("Cancel");
             break;
         case MessageDialogStyle::Ask:
-            request.ok_label = ok_label->value_or("Yes");
-            request.cancel_label = cancel_label->value_or("No");
+            request.ok_label = ok_label.value_or("Yes");
+            request.cancel_label = cancel_label.value_or("No");
             break;
     }
     return request;
@@ -115,36 +94,18 @@ Result<MessageBoxRequest> read_message_dialog(std::string_view command, MessageD
 Result<FileDialogRequest> read_file_dialog(std::string_view command, FileDialogRequest::Mode mode,
                                            const PageCommandCall& call) {
     const ArgumentReader arguments(command, call);
-    auto options = arguments.optional_object("options");
-    if (!options.ok()) {
-        return options.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto options, arguments.optional_object("options"));
     FileDialogRequest request;
     request.mode = mode;
-    auto title = options->optional_string("title");
-    if (!title.ok()) {
-        return title.error();
-    }
-    request.title = std::move(*title);
-    auto default_path = options->optional_string("defaultPath");
-    if (!default_path.ok()) {
-        return default_path.error();
-    }
-    request.default_path = std::move(*default_path);
-    auto filters = read_filters(*options);
-    if (!filters.ok()) {
-        return filters.error();
-    }
-    request.filters = std::move(*filters);
+    VEMMEL_TRY_ASSIGN(request.title, options.optional_string("title"));
+    VEMMEL_TRY_ASSIGN(request.default_path, options.optional_string("defaultPath"));
+    VEMMEL_TRY_ASSIGN(request.filters, read_filters(options));
     for (auto [key, field] :
          {std::pair{"directory", &request.directory}, std::pair{"multiple", &request.multiple},
           std::pair{"canCreateDirectories", &request.can_create_directories}}) {
-        auto flag = options->optional_bool(key);
-        if (!flag.ok()) {
-            return flag.error();
-        }
-        if (*flag) {
-            *field = **flag;
+        VEMMEL_TRY_ASSIGN(auto flag, options.optional_bool(key));
+        if (flag) {
+            *field = *flag;
         }
     }
     if (mode == FileDialogRequest::Mode::Save) {
@@ -180,15 +141,9 @@ std::span<const detail::PluginCommand<DialogPlugin>> DialogPlugin::commands() {
 
 Result<DialogPlugin::Target> DialogPlugin::dialog_target(const PageCommandCall& call) const {
     // A page's dialogs belong to its window.
-    const auto window = calling_window(call);
-    if (!window.ok()) {
-        return window.error();
-    }
-    auto app = application();
-    if (!app.ok()) {
-        return app.error();
-    }
-    return Target{std::move(app).value(), window->id()};
+    VEMMEL_TRY_ASSIGN(const auto window, calling_window(call));
+    VEMMEL_TRY_ASSIGN(auto app, application());
+    return Target{std::move(app), window.id()};
 }
 
 template <MessageDialogStyle Style>

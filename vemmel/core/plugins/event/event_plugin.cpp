@@ -12,11 +12,8 @@ namespace {
 using detail::ArgumentReader;
 
 Result<std::string> read_event_name(const ArgumentReader& arguments) {
-    auto name = arguments.string("event");
-    if (!name.ok()) {
-        return name.error();
-    }
-    if (!is_valid_event_name(*name)) {
+    VEMMEL_TRY_ASSIGN(auto name, arguments.string("event"));
+    if (!is_valid_event_name(name)) {
         return arguments.invalid("event",
                                  "Event name must include only alphanumeric characters, `-`, "
                                  "`/`, `:` and `_`.");
@@ -27,11 +24,8 @@ Result<std::string> read_event_name(const ArgumentReader& arguments) {
 // A target is a window label, or {kind, label}; the kind "Any" (or no
 // target) stands for everyone.
 Result<std::optional<std::string>> read_target(const ArgumentReader& arguments, bool required) {
-    auto value = arguments.optional_value("target");
-    if (!value.ok()) {
-        return value.error();
-    }
-    const nlohmann::json* target = value->is_null() ? nullptr : &*value;
+    VEMMEL_TRY_ASSIGN(auto value, arguments.optional_value("target"));
+    const nlohmann::json* target = value.is_null() ? nullptr : &value;
     if (target == nullptr) {
         if (required) {
             return arguments.missing("target");
@@ -87,49 +81,28 @@ Result<nlohmann::json> EventPlugin::emit_to_target(std::string_view command,
 
 Result<nlohmann::json> EventPlugin::listen(std::string_view command, const PageCommandCall& call) {
     const ArgumentReader arguments(command, call);
-    auto event = read_event_name(arguments);
-    if (!event.ok()) {
-        return event.error();
-    }
-    auto target = read_target(arguments, false);
-    if (!target.ok()) {
-        return target.error();
-    }
-    auto handler = arguments.u32("handler");
-    if (!handler.ok()) {
-        return handler.error();
-    }
-    const auto window = calling_window(call);
-    if (!window.ok()) {
-        return window.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto event, read_event_name(arguments));
+    VEMMEL_TRY_ASSIGN(auto target, read_target(arguments, false));
+    VEMMEL_TRY_ASSIGN(auto handler, arguments.u32("handler"));
+    VEMMEL_TRY_ASSIGN(const auto window, calling_window(call));
     const std::lock_guard lock(mutex_);
     const auto id = next_id_++;
-    listeners_.push_back(Listener{id, std::move(event).value(), std::move(target).value(),
-                                  window->id(), PageCallback{call.page().document, *handler}});
+    listeners_.push_back(Listener{id, std::move(event), std::move(target), window.id(),
+                                  PageCallback{call.page().document, handler}});
     return nlohmann::json(id);
 }
 
 Result<nlohmann::json> EventPlugin::unlisten(std::string_view command,
                                              const PageCommandCall& call) {
     const ArgumentReader arguments(command, call);
-    auto event = read_event_name(arguments);
-    if (!event.ok()) {
-        return event.error();
-    }
-    auto id = arguments.u32("eventId");
-    if (!id.ok()) {
-        return id.error();
-    }
-    const auto app = application();
-    if (!app.ok()) {
-        return app.error();
-    }
-    const auto window = (*app)->find_window(call.page().window_label);
+    VEMMEL_TRY_ASSIGN(auto event, read_event_name(arguments));
+    VEMMEL_TRY_ASSIGN(auto id, arguments.u32("eventId"));
+    VEMMEL_TRY_ASSIGN(const auto app, application());
+    const auto window = app->find_window(call.page().window_label);
     const std::lock_guard lock(mutex_);
     // A page removes only its own window's listeners.
     std::erase_if(listeners_, [&](const Listener& listener) {
-        return listener.id == *id && listener.event == *event && window &&
+        return listener.id == id && listener.event == event && window &&
                listener.window == window->id();
     });
     return nlohmann::json(nullptr);
@@ -140,21 +113,11 @@ Result<nlohmann::json> EventPlugin::emit_command(std::string_view command,
     const ArgumentReader arguments(command, call);
     std::optional<std::string> target;
     if (with_target) {
-        auto read = read_target(arguments, true);
-        if (!read.ok()) {
-            return read.error();
-        }
-        target = std::move(read).value();
+        VEMMEL_TRY_ASSIGN(target, read_target(arguments, true));
     }
-    auto event = read_event_name(arguments);
-    if (!event.ok()) {
-        return event.error();
-    }
-    auto payload = arguments.optional_value("payload");
-    if (!payload.ok()) {
-        return payload.error();
-    }
-    emit(*event, *payload, target);
+    VEMMEL_TRY_ASSIGN(auto event, read_event_name(arguments));
+    VEMMEL_TRY_ASSIGN(auto payload, arguments.optional_value("payload"));
+    emit(event, payload, target);
     return nlohmann::json(nullptr);
 }
 

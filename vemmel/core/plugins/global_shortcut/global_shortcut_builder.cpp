@@ -6,11 +6,8 @@ namespace vemmel {
 Result<GlobalShortcutBuilder> GlobalShortcutBuilder::with_shortcuts(
     std::initializer_list<std::string_view> keys) && {
     for (const auto text : keys) {
-        auto key = HotKey::parse(text);
-        if (!key.ok()) {
-            return key.error();
-        }
-        keys_.push_back(std::move(key).value());
+        VEMMEL_TRY_ASSIGN(auto key, HotKey::parse(text));
+        keys_.push_back(std::move(key));
     }
     return std::move(*this);
 }

@@ -24,11 +24,8 @@ Status GlobalShortcutPlugin::setup(AppShell& app) {
 }
 
 Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys) {
-    const auto app = application();
-    if (!app.ok()) {
-        return app.error();
-    }
-    Backend& platform = (*app)->backend();
+    VEMMEL_TRY_ASSIGN(const auto app, application());
+    Backend& platform = app->backend();
     const std::lock_guard lock(mutex_);
     std::vector<HotKey> grabbed;
     for (const auto& key : keys) {
@@ -86,13 +83,10 @@ Status GlobalShortcutPlugin::unregister_keys(const std::vector<HotKey>& keys) {
             dispatch_->page_handlers.erase(key.to_string());
         }
     }
-    const auto app = application();
-    if (!app.ok()) {
-        return app.error();
-    }
+    VEMMEL_TRY_ASSIGN(const auto app, application());
     const std::lock_guard lock(mutex_);
     for (const auto& key : keys) {
-        VEMMEL_TRY((*app)->backend().unregister_hot_key(key));
+        VEMMEL_TRY(app->backend().unregister_hot_key(key));
         std::erase(registered_, key);
     }
     return success();
@@ -103,7 +97,7 @@ bool GlobalShortcutPlugin::is_registered(const HotKey& key) const {
     return std::find(registered_.begin(), registered_.end(), key) != registered_.end();
 }
 
-// --- page commands -----------------------------------------------------------
+// The page commands: register, unregister and is_registered.
 namespace {
 
 struct PageKey {
@@ -115,19 +109,12 @@ struct PageKey {
 Result<std::vector<PageKey>> read_keys(std::string_view command, std::string_view argument,
                                        const PageCommandCall& call) {
     const ArgumentReader arguments(command, call);
-    auto value = arguments.value(argument);
-    if (!value.ok()) {
-        return value.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto value, arguments.value(argument));
     std::vector<std::string> texts;
-    if ((*value)->is_string()) {
-        texts.push_back((*value)->get<std::string>());
+    if (value->is_string()) {
+        texts.push_back(value->get<std::string>());
     } else {
-        auto list = arguments.strings(argument);
-        if (!list.ok()) {
-            return list.error();
-        }
-        texts = std::move(list).value();
+        VEMMEL_TRY_ASSIGN(texts, arguments.strings(argument));
     }
     std::vector<PageKey> keys;
     for (auto& text : texts) {
@@ -157,12 +144,9 @@ std::span<const detail::PluginCommand<GlobalShortcutPlugin>> GlobalShortcutPlugi
 
 Result<nlohmann::json> GlobalShortcutPlugin::is_registered_from_page(std::string_view command,
                                                                      const PageCommandCall& call) {
-    const auto keys = read_keys(command, "shortcut", call);
-    if (!keys.ok()) {
-        return keys.error();
-    }
-    bool all = !keys->empty();
-    for (const auto& key : *keys) {
+    VEMMEL_TRY_ASSIGN(const auto keys, read_keys(command, "shortcut", call));
+    bool all = !keys.empty();
+    for (const auto& key : keys) {
         all = all && is_registered(key.key);
     }
     return nlohmann::json(all);
@@ -170,20 +154,11 @@ Result<nlohmann::json> GlobalShortcutPlugin::is_registered_from_page(std::string
 
 Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view command,
                                                                 const PageCommandCall& call) {
-    auto keys = read_keys(command, "shortcuts", call);
-    if (!keys.ok()) {
-        return keys.error();
-    }
-    auto callback = ArgumentReader(command, call).u32("handler");
-    if (!callback.ok()) {
-        return callback.error();
-    }
-    const auto window = calling_window(call);
-    if (!window.ok()) {
-        return window.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto keys, read_keys(command, "shortcuts", call));
+    VEMMEL_TRY_ASSIGN(auto callback, ArgumentReader(command, call).u32("handler"));
+    VEMMEL_TRY_ASSIGN(const auto window, calling_window(call));
     std::vector<HotKey> grab;
-    for (const auto& key : *keys) {
+    for (const auto& key : keys) {
         if (is_registered(key.key) || std::find(grab.begin(), grab.end(), key.key) != grab.end()) {
             return make_error("shortcut " + key.text + " is already registered");
         }
@@ -192,9 +167,9 @@ Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view
     {
         // In place before the grab: a press can come as soon as it is taken.
         const std::lock_guard page_lock(dispatch_->page_mutex);
-        for (const auto& key : *keys) {
+        for (const auto& key : keys) {
             dispatch_->page_handlers[key.key.to_string()] =
-                PageHandler{key.text, window->id(), PageCallback{call.page().document, *callback}};
+                PageHandler{key.text, window.id(), PageCallback{call.page().document, callback}};
         }
     }
     if (auto status = register_keys(grab); !status.ok()) {
@@ -209,12 +184,9 @@ Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view
 
 Result<nlohmann::json> GlobalShortcutPlugin::unregister_from_page(std::string_view command,
                                                                   const PageCommandCall& call) {
-    auto keys = read_keys(command, "shortcuts", call);
-    if (!keys.ok()) {
-        return keys.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto keys, read_keys(command, "shortcuts", call));
     std::vector<HotKey> release;
-    for (const auto& key : *keys) {
+    for (const auto& key : keys) {
         if (!is_registered(key.key)) {
             return make_error("shortcut " + key.text + " is not registered");
         }

@@ -39,57 +39,35 @@ class Countdown {
 
 Result<PageNotification> read_page_notification(const ArgumentReader& options) {
     PageNotification notification;
-    auto title = options.string("title");
-    if (!title.ok()) {
-        return title.error();
-    }
-    notification.title = std::move(*title);
-    auto body = options.optional_string("body");
-    if (!body.ok()) {
-        return body.error();
-    }
-    notification.body = body->value_or("");
-    auto id = options.optional_integer("id");
-    if (!id.ok()) {
-        return id.error();
-    }
-    notification.id = *id;
+    VEMMEL_TRY_ASSIGN(notification.title, options.string("title"));
+    VEMMEL_TRY_ASSIGN(auto body, options.optional_string("body"));
+    notification.body = body.value_or("");
+    VEMMEL_TRY_ASSIGN(auto id, options.optional_integer("id"));
+    notification.id = id;
     return notification;
 }
 
 Result<PageNotification> read_notify(std::string_view command, const PageCommandCall& call) {
     const ArgumentReader arguments(command, call);
-    auto options = arguments.optional_object("options");
-    if (!options.ok()) {
-        return options.error();
-    }
-    return read_page_notification(*options);
+    VEMMEL_TRY_ASSIGN(auto options, arguments.optional_object("options"));
+    return read_page_notification(options);
 }
 
 Result<std::vector<PageNotification>> read_batch(std::string_view command,
                                                  const PageCommandCall& call) {
     const ArgumentReader arguments(command, call);
-    auto list = arguments.optional_value("notifications");
-    if (!list.ok()) {
-        return list.error();
-    }
-    if (!list->is_array()) {
-        return arguments.invalid("notifications", list->is_null()
+    VEMMEL_TRY_ASSIGN(auto list, arguments.optional_value("notifications"));
+    if (!list.is_array()) {
+        return arguments.invalid("notifications", list.is_null()
                                                       ? "command " + std::string(command) +
                                                             " missing required key notifications"
                                                       : "expected a sequence");
     }
     std::vector<PageNotification> notifications;
-    for (const auto& entry : *list) {
-        auto options = arguments.nested_object("notifications", entry);
-        if (!options.ok()) {
-            return options.error();
-        }
-        auto notification = read_page_notification(*options);
-        if (!notification.ok()) {
-            return notification.error();
-        }
-        notifications.push_back(std::move(*notification));
+    for (const auto& entry : list) {
+        VEMMEL_TRY_ASSIGN(auto options, arguments.nested_object("notifications", entry));
+        VEMMEL_TRY_ASSIGN(auto notification, read_page_notification(options));
+        notifications.push_back(std::move(notification));
     }
     return notifications;
 }
@@ -97,20 +75,17 @@ Result<std::vector<PageNotification>> read_batch(std::string_view command,
 Result<std::optional<std::vector<std::int64_t>>> read_removed_ids(std::string_view command,
                                                                   const PageCommandCall& call) {
     const ArgumentReader arguments(command, call);
-    auto list = arguments.optional_value("notifications");
-    if (!list.ok()) {
-        return list.error();
-    }
-    if (list->is_null()) {
+    VEMMEL_TRY_ASSIGN(auto list, arguments.optional_value("notifications"));
+    if (list.is_null()) {
         return std::optional<std::vector<std::int64_t>>{};
     }
     const auto wrong = arguments.invalid(
         "notifications", "expected a sequence of integer ids or of maps with an integer `id`");
-    if (!list->is_array()) {
+    if (!list.is_array()) {
         return wrong;
     }
     std::vector<std::int64_t> ids;
-    for (const auto& entry : *list) {
+    for (const auto& entry : list) {
         const auto* id = &entry;
         if (entry.is_object()) {
             const auto found = entry.find("id");
@@ -232,25 +207,16 @@ Result<nlohmann::json> NotificationPlugin::get_active(std::string_view, const Pa
 
 Result<nlohmann::json> NotificationPlugin::remove_from_page(std::string_view command,
                                                             const PageCommandCall& call) {
-    const auto app = application();
-    if (!app.ok()) {
-        return app.error();
-    }
-    const auto ids = read_removed_ids(command, call);
-    if (!ids.ok()) {
-        return ids.error();
-    }
-    remove_active((*app)->backend(), *ids);
+    VEMMEL_TRY_ASSIGN(const auto app, application());
+    VEMMEL_TRY_ASSIGN(const auto ids, read_removed_ids(command, call));
+    remove_active(app->backend(), ids);
     return nlohmann::json(nullptr);
 }
 
 void NotificationPlugin::show_one(std::string_view command, PageCommandCall& call) {
     show_all(call, [&]() -> Result<std::vector<PageNotification>> {
-        auto notification = read_notify(command, call);
-        if (!notification.ok()) {
-            return notification.error();
-        }
-        return std::vector{std::move(notification).value()};
+        VEMMEL_TRY_ASSIGN(auto notification, read_notify(command, call));
+        return std::vector{std::move(notification)};
     });
 }
 
@@ -273,7 +239,7 @@ void NotificationPlugin::show_all(
     }
     auto countdown = std::make_shared<Countdown>(reply, notifications->size());
     for (const auto& notification : *notifications) {
-        show(**app, notification, [countdown](Status status) { countdown->done(status); });
+        show(**app, notification, [countdown](const Status& status) { countdown->done(status); });
     }
 }
 

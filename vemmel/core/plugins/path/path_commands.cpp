@@ -100,7 +100,7 @@ std::string resolve(const std::vector<std::string>& parts, std::string_view work
         if (part->empty()) {
             continue;
         }
-        resolved = resolved.empty() ? *part : *part + "/" + resolved;
+        resolved.insert(0, resolved.empty() ? *part : *part + "/");
     }
     if (!is_absolute(resolved)) {
         resolved = std::string(working_directory) + (resolved.empty() ? "" : "/" + resolved);
@@ -252,10 +252,8 @@ Result<std::string> resolve_directory(int directory, std::string_view path,
             base = below_home("Templates");
             break;
     }
-    if (!base.ok()) {
-        return base.error();
-    }
-    return path.empty() ? without_trailing_slashes(*base) : join({*base, std::string(path)});
+    VEMMEL_TRY_ASSIGN(const std::string folder, std::move(base));
+    return path.empty() ? without_trailing_slashes(folder) : join({folder, std::string(path)});
 }
 
 }  // namespace vemmel::plugins::paths

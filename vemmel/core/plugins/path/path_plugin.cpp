@@ -17,20 +17,14 @@ using Json = nlohmann::json;
 
 template <typename F>
 Result<Json> with_path(std::string_view command, const PageCommandCall& call, F operation) {
-    auto path = ArgumentReader(command, call).string("path");
-    if (!path.ok()) {
-        return path.error();
-    }
-    return Json(operation(*path));
+    VEMMEL_TRY_ASSIGN(auto path, ArgumentReader(command, call).string("path"));
+    return Json(operation(path));
 }
 
 template <typename F>
 Result<Json> with_paths(std::string_view command, const PageCommandCall& call, F operation) {
-    auto parts = ArgumentReader(command, call).strings("paths");
-    if (!parts.ok()) {
-        return parts.error();
-    }
-    return Json(operation(*parts));
+    VEMMEL_TRY_ASSIGN(auto parts, ArgumentReader(command, call).strings("paths"));
+    return Json(operation(parts));
 }
 
 std::string working_directory() {
@@ -68,15 +62,9 @@ Result<Json> resolve(PathPlugin&, std::string_view command, const PageCommandCal
 
 Result<Json> basename(PathPlugin&, std::string_view command, const PageCommandCall& call) {
     const ArgumentReader arguments(command, call);
-    auto path = arguments.string("path");
-    if (!path.ok()) {
-        return path.error();
-    }
-    auto extension = arguments.optional_string("ext");
-    if (!extension.ok()) {
-        return extension.error();
-    }
-    return Json(paths::basename(*path, extension->value_or("")));
+    VEMMEL_TRY_ASSIGN(auto path, arguments.string("path"));
+    VEMMEL_TRY_ASSIGN(auto extension, arguments.optional_string("ext"));
+    return Json(paths::basename(path, extension.value_or("")));
 }
 
 Result<Json> resolve_directory(PathPlugin& plugin, std::string_view command,
@@ -103,27 +91,16 @@ class PathPlugin : public detail::TablePlugin<PathPlugin, LinkedPlugin> {
 Result<Json> resolve_directory(PathPlugin& plugin, std::string_view command,
                                const PageCommandCall& call) {
     const ArgumentReader arguments(command, call);
-    auto directory = arguments.u32("directory");
-    if (!directory.ok()) {
-        return directory.error();
+    VEMMEL_TRY_ASSIGN(auto directory, arguments.u32("directory"));
+    VEMMEL_TRY_ASSIGN(auto path, arguments.optional_string("path"));
+    if (directory > 1000) {
+        return make_error("unknown path: no folder has the number " + std::to_string(directory));
     }
-    auto path = arguments.optional_string("path");
-    if (!path.ok()) {
-        return path.error();
-    }
-    if (*directory > 1000) {
-        return make_error("unknown path: no folder has the number " + std::to_string(*directory));
-    }
-    const auto app = plugin.application();
-    if (!app.ok()) {
-        return app.error();
-    }
-    const auto env = paths::current_environment((*app)->context().config.identifier);
-    auto folder = paths::resolve_directory(static_cast<int>(*directory), path->value_or(""), env);
-    if (!folder.ok()) {
-        return folder.error();
-    }
-    return Json(*folder);
+    VEMMEL_TRY_ASSIGN(const auto app, plugin.application());
+    const auto env = paths::current_environment(app->context().config.identifier);
+    VEMMEL_TRY_ASSIGN(
+        auto folder, paths::resolve_directory(static_cast<int>(directory), path.value_or(""), env));
+    return Json(folder);
 }
 
 }  // namespace

@@ -58,15 +58,9 @@ Position placed_position(const Monitor& monitor, Size outer_size, WindowPlacemen
 }
 
 Status move_window(const WebWindow& window, WindowPlacement placement) {
-    auto monitor = window.current_monitor();
-    if (!monitor.ok()) {
-        return monitor.error();
-    }
-    auto outer = window.outer_size();
-    if (!outer.ok()) {
-        return outer.error();
-    }
-    return window.set_outer_position(placed_position(*monitor, *outer, placement));
+    VEMMEL_TRY_ASSIGN(auto monitor, window.current_monitor());
+    VEMMEL_TRY_ASSIGN(auto outer, window.outer_size());
+    return window.set_outer_position(placed_position(monitor, outer, placement));
 }
 
 }  // namespace vemmel

@@ -27,28 +27,25 @@ std::string expected_placements() {
 
 Result<WindowPlacement> read_placement(std::string_view command, const PageCommandCall& call) {
     const detail::ArgumentReader arguments(command, call);
-    auto value = arguments.optional_value("position");
-    if (!value.ok()) {
-        return value.error();
-    }
-    if (value->is_null()) {
+    VEMMEL_TRY_ASSIGN(auto value, arguments.optional_value("position"));
+    if (value.is_null()) {
         return arguments.invalid(
             "position", "command " + std::string(command) + " missing required key position");
     }
-    if (value->is_number_integer()) {
-        const bool in_range = value->is_number_unsigned()
-                                  ? value->get<std::uint64_t>() < placement_names.size()
-                                  : value->get<std::int64_t>() >= 0 &&
-                                        value->get<std::int64_t>() <
-                                            static_cast<std::int64_t>(placement_names.size());
+    if (value.is_number_integer()) {
+        const bool in_range =
+            value.is_number_unsigned()
+                ? value.get<std::uint64_t>() < placement_names.size()
+                : value.get<std::int64_t>() >= 0 &&
+                      value.get<std::int64_t>() < static_cast<std::int64_t>(placement_names.size());
         if (in_range) {
-            return static_cast<WindowPlacement>(value->get<std::int64_t>());
+            return static_cast<WindowPlacement>(value.get<std::int64_t>());
         }
         return arguments.invalid(
-            "position", "invalid value: integer `" + value->dump() + "`, " + expected_placements());
+            "position", "invalid value: integer `" + value.dump() + "`, " + expected_placements());
     }
-    if (value->is_string()) {
-        const auto& name = value->get_ref<const std::string&>();
+    if (value.is_string()) {
+        const auto& name = value.get_ref<const std::string&>();
         for (std::size_t i = 0; i < placement_names.size(); ++i) {
             if (placement_names[i] == name) {
                 return static_cast<WindowPlacement>(i);
@@ -57,7 +54,7 @@ Result<WindowPlacement> read_placement(std::string_view command, const PageComma
         return arguments.invalid("position",
                                  "unknown variant `" + name + "`, " + expected_placements());
     }
-    return arguments.type_error("position", *value, "an integer or a string");
+    return arguments.type_error("position", value, "an integer or a string");
 }
 
 std::span<const detail::PluginCommand<PositionerPlugin>> PositionerPlugin::commands() {

@@ -52,11 +52,8 @@ class LinkedPlugin : public Plugin {
     Result<std::shared_ptr<detail::AppState>> application() const { return app_.get(); }
     // The window of the page that made the call.
     Result<WebWindow> calling_window(const PageCommandCall& call) const {
-        const auto app = application();
-        if (!app.ok()) {
-            return app.error();
-        }
-        auto window = (*app)->find_window(call.page().window_label);
+        VEMMEL_TRY_ASSIGN(const auto app, application());
+        auto window = app->find_window(call.page().window_label);
         if (!window) {
             return make_error("the calling window is gone");
         }

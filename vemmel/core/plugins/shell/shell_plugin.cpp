@@ -19,22 +19,16 @@ bool open_setting_on(const ShellConfig& config) {
 Result<std::string> read_open_path(std::string_view command, const PageCommandCall& call,
                                    bool open_on) {
     const detail::ArgumentReader arguments(command, call);
-    auto path = arguments.string("path");
-    if (!path.ok()) {
-        return path.error();
-    }
-    auto with = arguments.optional_string("with");
-    if (!with.ok()) {
-        return with.error();
-    }
-    if (*with) {
+    VEMMEL_TRY_ASSIGN(auto path, arguments.string("path"));
+    VEMMEL_TRY_ASSIGN(auto with, arguments.optional_string("with"));
+    if (with) {
         return arguments.invalid("with", "opening with a named program is not supported");
     }
     if (!open_on) {
         return make_error("the shell plug-in's setting \"open\" is off");
     }
-    VEMMEL_TRY(validate_open_path(*path));
-    return std::move(*path);
+    VEMMEL_TRY(validate_open_path(path));
+    return path;
 }
 
 std::span<const detail::PluginCommand<ShellPlugin>> ShellPlugin::commands() {

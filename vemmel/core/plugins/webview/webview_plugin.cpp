@@ -12,19 +12,13 @@ namespace {
 using Json = nlohmann::json;
 
 Result<Json> webview_position(Backend& backend, const WebWindow& window, const PageCommandCall&) {
-    auto position = backend.webview_position(window.id());
-    if (!position.ok()) {
-        return position.error();
-    }
-    return position_json(*position);
+    VEMMEL_TRY_ASSIGN(auto position, backend.webview_position(window.id()));
+    return position_json(position);
 }
 
 Result<Json> webview_size(Backend& backend, const WebWindow& window, const PageCommandCall&) {
-    auto size = backend.webview_size(window.id());
-    if (!size.ok()) {
-        return size.error();
-    }
-    return size_json(*size);
+    VEMMEL_TRY_ASSIGN(auto size, backend.webview_size(window.id()));
+    return size_json(size);
 }
 
 Result<Json> toggle_devtools(Backend& backend, const WebWindow& window, const PageCommandCall&) {

@@ -15,10 +15,8 @@ using Json = nlohmann::json;
 
 template <typename T, typename Shape>
 Result<Json> shaped(Result<T> value, Shape shape) {
-    if (!value.ok()) {
-        return value.error();
-    }
-    return Json(shape(*value));
+    VEMMEL_TRY_ASSIGN(auto shown, std::move(value));
+    return Json(shape(shown));
 }
 
 template <typename T>
@@ -75,29 +73,20 @@ Result<Json> theme(Backend& backend, const WebWindow& window, const PageCommandC
 }
 
 Result<Json> set_title(Backend& backend, const WebWindow& window, const PageCommandCall& call) {
-    auto title = detail::ArgumentReader("set_title", call).string("title");
-    if (!title.ok()) {
-        return title.error();
-    }
-    VEMMEL_TRY(backend.set_title(window.id(), *title));
+    VEMMEL_TRY_ASSIGN(auto title, detail::ArgumentReader("set_title", call).string("title"));
+    VEMMEL_TRY(backend.set_title(window.id(), title));
     return Json(nullptr);
 }
 
 // The title bar's double click: nothing for a window that may not be
 // maximised.
 Result<Json> toggle_maximize(Backend& backend, const WebWindow& window, const PageCommandCall&) {
-    auto maximizable = backend.is_maximizable(window.id());
-    if (!maximizable.ok()) {
-        return maximizable.error();
-    }
-    if (!*maximizable) {
+    VEMMEL_TRY_ASSIGN(auto maximizable, backend.is_maximizable(window.id()));
+    if (!maximizable) {
         return Json(nullptr);
     }
-    auto maximized = backend.is_maximized(window.id());
-    if (!maximized.ok()) {
-        return maximized.error();
-    }
-    VEMMEL_TRY(*maximized ? backend.unmaximize(window.id()) : backend.maximize(window.id()));
+    VEMMEL_TRY_ASSIGN(auto maximized, backend.is_maximized(window.id()));
+    VEMMEL_TRY(maximized ? backend.unmaximize(window.id()) : backend.maximize(window.id()));
     return Json(nullptr);
 }
 
@@ -123,26 +112,17 @@ Result<Json> primary_monitor(Backend& backend, const WebWindow&, const PageComma
 }
 
 Result<Json> current_monitor(Backend& backend, const WebWindow& window, const PageCommandCall&) {
-    auto monitor = backend.current_monitor(window.id());
-    if (!monitor.ok()) {
-        return monitor.error();
-    }
-    return named(backend.monitors(), *monitor);
+    VEMMEL_TRY_ASSIGN(auto monitor, backend.current_monitor(window.id()));
+    return named(backend.monitors(), monitor);
 }
 
 Result<Json> monitor_from_point(Backend& backend, const WebWindow&, const PageCommandCall& call) {
     const detail::ArgumentReader arguments("monitor_from_point", call);
-    auto x = arguments.number("x");
-    if (!x.ok()) {
-        return x.error();
-    }
-    auto y = arguments.number("y");
-    if (!y.ok()) {
-        return y.error();
-    }
+    VEMMEL_TRY_ASSIGN(auto x, arguments.number("x"));
+    VEMMEL_TRY_ASSIGN(auto y, arguments.number("y"));
     return shaped(backend.monitors(), [&](const std::vector<NamedMonitor>& list) {
         for (const auto& monitor : list) {
-            if (contains(monitor.monitor, *x, *y)) {
+            if (contains(monitor.monitor, x, y)) {
                 return monitor_json(monitor);
             }
         }
