@@ -2,6 +2,7 @@
 
 #include "../vemmel/core/app_state.h"
 #include "../vemmel/testing/memory_backend.h"
+#include "allocation_count.h"
 #include "build_settings.h"
 #include "config.h"
 #include "grants.h"
@@ -13,11 +14,20 @@ namespace {
 
 using vemmel::testing::MemoryBackend;
 
+// Reports the allocations per iteration made since `before`.
+void count_allocations(benchmark::State& state, std::size_t before) {
+    const auto made = allocations_made() - before;
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+}
+
 void BuildGrantTable(benchmark::State& state) {
+    const auto before = allocations_made();
     for (auto _ : state) {
         auto table = velstrand::make_grant_table();
         benchmark::DoNotOptimize(table);
     }
+    count_allocations(state, before);
 }
 BENCHMARK(BuildGrantTable);
 
@@ -40,10 +50,12 @@ void CopyCatalogueForAChange(benchmark::State& state) {
 BENCHMARK(CopyCatalogueForAChange);
 
 void BuildWholeContext(benchmark::State& state) {
+    const auto before = allocations_made();
     for (auto _ : state) {
         auto context = velstrand::make_context();
         benchmark::DoNotOptimize(context);
     }
+    count_allocations(state, before);
 }
 BENCHMARK(BuildWholeContext);
 
@@ -54,10 +66,12 @@ void ResolveAccessFromTheGamePage(benchmark::State& state) {
     const char* commands[] = {"plugin:dialog|message", "plugin:window|theme",
                               "plugin:window|set_size"};
     const char* command = commands[state.range(0)];
+    const auto before = allocations_made();
     for (auto _ : state) {
         auto grants = vemmel::resolve_access(table, command, "main", "main", origin);
         benchmark::DoNotOptimize(grants);
     }
+    count_allocations(state, before);
     state.SetLabel(command);
 }
 BENCHMARK(ResolveAccessFromTheGamePage)->Arg(0)->Arg(1)->Arg(2);
