@@ -169,6 +169,25 @@ static_assert(exceptions_name_granted_commands(), "a pairs exception names no gr
 static_assert(granted_commands.size() == 107 && pairs_count() == 186,
               "the grants are 107 commands in 186 local/remote pairs");
 
+// The most pairs a command gets; every list is the first 2k grants of one
+// run of local/remote pairs.
+constexpr int most_pairs = 3;
+
+constexpr bool pairs_in_range() {
+    return std::all_of(granted_commands.begin(), granted_commands.end(), [](const auto& command) {
+        return 1 <= command.pairs && command.pairs <= most_pairs;
+    });
+}
+static_assert(pairs_in_range(), "a command gets one to three pairs");
+
+// What the table's spans point into: the names are compile-time data, the
+// patterns are compiled once for the host.
+struct HostGrants {
+    vemmel::GlobPattern window;
+    std::array<vemmel::CommandGrant, 2 * most_pairs> pairs;
+    std::array<vemmel::GrantEntry, granted_commands.size()> allowed;
+};
+
 }  // namespace
 
 std::string remote_origin_pattern(std::string_view game_host) {
@@ -185,25 +204,28 @@ vemmel::Result<vemmel::GrantTable> make_grant_table_for(std::string_view game_ho
     if (!remote.ok()) {
         return remote.error();
     }
-    const vemmel::CommandGrant local_grant{vemmel::GrantOrigin::local(), {*window}, {}, {}};
-    const vemmel::CommandGrant remote_grant{
-        vemmel::GrantOrigin::remote(*remote), {*window}, {}, {}};
-
-    vemmel::GrantTable table;
-    for (const auto& [name, pairs] : granted_commands) {
-        std::vector<vemmel::CommandGrant> grants;
-        grants.reserve(static_cast<std::size_t>(pairs) * 2);
-        for (int pair = 0; pair < pairs; ++pair) {
-            grants.push_back(local_grant);
-            grants.push_back(remote_grant);
-        }
-        table.allowed.emplace_hint(table.allowed.end(), std::string(name), std::move(grants));
+    auto storage = std::make_shared<HostGrants>(HostGrants{std::move(window).value(), {}, {}});
+    const std::span<const vemmel::GlobPattern> windows(&storage->window, 1);
+    for (std::size_t i = 0; i < storage->pairs.size(); i += 2) {
+        storage->pairs[i] = {vemmel::GrantOrigin::local(), windows, {}, {}};
+        storage->pairs[i + 1] = {vemmel::GrantOrigin::remote(*remote), windows, {}, {}};
     }
+    for (std::size_t i = 0; i < granted_commands.size(); ++i) {
+        const auto& [name, pairs] = granted_commands[i];
+        storage->allowed[i] = {name, std::span<const vemmel::CommandGrant>(storage->pairs)
+                                         .first(static_cast<std::size_t>(pairs) * 2)};
+    }
+    vemmel::GrantTable table;
+    table.allowed = storage->allowed;
+    table.storage = std::move(storage);
     return table;
 }
 
 vemmel::Result<vemmel::GrantTable> make_grant_table() {
-    return make_grant_table_for(build_settings::game_host);
+    // The game host is fixed when the program is built, so its table is
+    // made once and shared by every context.
+    static const auto built = make_grant_table_for(build_settings::game_host);
+    return built;
 }
 
 }  // namespace velstrand

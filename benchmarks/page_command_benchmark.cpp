@@ -31,6 +31,18 @@ void BuildGrantTable(benchmark::State& state) {
 }
 BENCHMARK(BuildGrantTable);
 
+// What the first context pays once: the grants' two patterns compiled for a
+// host, the lists being compile-time data.
+void BuildGrantTableForAHost(benchmark::State& state) {
+    const auto before = allocations_made();
+    for (auto _ : state) {
+        auto table = velstrand::make_grant_table_for("game.example");
+        benchmark::DoNotOptimize(table);
+    }
+    count_allocations(state, before);
+}
+BENCHMARK(BuildGrantTableForAHost);
+
 void BuildPermissionCatalogue(benchmark::State& state) {
     for (auto _ : state) {
         auto catalogue = vemmel::shell_permission_catalogue();

@@ -128,7 +128,8 @@ TEST_F(CommandTables, AgreeWithTheCatalogueAndTheGrants) {
         }
     }
     EXPECT_EQ(without_table, (std::set<std::string>{"image", "menu", "resources", "tray"}));
-    for (const auto& [command, list] : grants.allowed) {
+    for (const auto& [granted, list] : grants.allowed) {
+        const std::string command(granted);
         if (handled.contains(command)) {
             continue;
         }
