@@ -6,8 +6,8 @@
 
 #include "../../vemmel/core/access/calling_origin.h"
 #include "../../vemmel/core/app_state.h"
-#include "../../vemmel/core/builtins/builtin_plugins.h"
-#include "../../vemmel/core/builtins/event_plugin.h"
+#include "../../vemmel/core/plugins/event/event_plugin.h"
+#include "../../vemmel/core/plugins/shared/builtin_plugins.h"
 #include "../../vemmel/testing/memory_backend.h"
 #include "config.h"
 #include "lib.h"

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "../../vemmel/core/builtins/builtin_plugins.h"
 #include "../../vemmel/core/ipc/command_table.h"
 #include "../../vemmel/core/ipc/scripts.h"
+#include "../../vemmel/core/plugins/shared/builtin_plugins.h"
 #include "config.h"
 #include "grants.h"
 #include "program_fixture.h"

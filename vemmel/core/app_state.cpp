@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "access/calling_origin.h"
-#include "builtins/builtin_plugins.h"
-#include "builtins/event_plugin.h"
 #include "debug_log.h"
 #include "ipc/new_window.h"
 #include "ipc/page_request.h"
 #include "ipc/router.h"
 #include "ipc/scripts.h"
+#include "plugins/event/event_plugin.h"
+#include "plugins/shared/builtin_plugins.h"
 #include "profile_folders.h"
 #include "vemmel/assets.h"
 #include "vemmel/fatal.h"
@@ -30,10 +30,14 @@ CallingPage calling_page(const std::string& window_label, PageSender sender) {
 
 }  // namespace
 
-AppState::AppState(std::shared_ptr<Backend> backend, ShellContext context)
-    : builtins_(std::make_unique<BuiltinPlugins>(*this)),
-      backend_(std::move(backend)),
-      context_(std::move(context)) {}
+std::shared_ptr<AppState> AppState::create(std::shared_ptr<Backend> backend, ShellContext context) {
+    auto state = std::make_shared<AppState>(Made{}, std::move(backend), std::move(context));
+    state->builtins_ = std::make_unique<plugins::BuiltinPlugins>(plugins::AppLink(state));
+    return state;
+}
+
+AppState::AppState(Made, std::shared_ptr<Backend> backend, ShellContext context)
+    : backend_(std::move(backend)), context_(std::move(context)) {}
 
 AppState::~AppState() = default;
 

@@ -13,9 +13,11 @@
 #include "vemmel/builder.h"
 #include "vemmel/context.h"
 
-namespace vemmel::detail {
-
+namespace vemmel::plugins {
 class BuiltinPlugins;
+}
+
+namespace vemmel::detail {
 
 struct WindowRecord {
     std::string label;
@@ -25,8 +27,12 @@ struct WindowRecord {
 // Everything the running application holds. Handlers reach it through
 // AppShell and WebWindow handles.
 class AppState : public BackendEvents, public std::enable_shared_from_this<AppState> {
+    struct Made {};
+
   public:
-    AppState(std::shared_ptr<Backend> backend, ShellContext context);
+    // The application with its built-in plug-ins linked to it.
+    static std::shared_ptr<AppState> create(std::shared_ptr<Backend> backend, ShellContext context);
+    AppState(Made, std::shared_ptr<Backend> backend, ShellContext context);
     ~AppState() override;
 
     Backend& backend() { return *backend_; }
@@ -37,6 +43,17 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     void add_plugin(std::shared_ptr<Plugin> plugin);
     std::vector<std::string> plugin_names() const;
     std::shared_ptr<Plugin> find_plugin(std::string_view name) const;
+    // The registered plug-in of that type, for the service it offers.
+    template <class P>
+    std::shared_ptr<P> find_plugin() const {
+        const std::lock_guard lock(mutex_);
+        for (const auto& plugin : plugins_) {
+            if (auto found = std::dynamic_pointer_cast<P>(plugin)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
 
     std::optional<WebWindow> find_window(std::string_view label);
     std::optional<WebWindow> find_window(WindowId id);
@@ -77,13 +94,13 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
 
     // --- built-in plug-ins ---
     // The shell's own plug-ins, apart from the application's.
-    BuiltinPlugins& builtins() { return *builtins_; }
+    plugins::BuiltinPlugins& builtins() { return *builtins_; }
 
   private:
     // The access check, then the plug-in or the application's dispatcher.
     void route(PageMessage message, CommandReply reply);
 
-    std::unique_ptr<BuiltinPlugins> builtins_;
+    std::unique_ptr<plugins::BuiltinPlugins> builtins_;
     std::shared_ptr<Backend> backend_;
     ShellContext context_;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "../core/plugins/desktop_notification.h"
+#include "../core/plugins/notification/desktop_notification.h"
 #include "gtk_backend.h"
 
 namespace vemmel::gtk {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "../core/plugins/requests.h"
+#include "../core/platform/requests.h"
 #include "gobject_ptr.h"
 #include "vemmel/result.h"
 

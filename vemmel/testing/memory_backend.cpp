@@ -478,9 +478,7 @@ void MemoryBackend::show_message_dialog_impl(std::optional<WindowId> parent,
         const std::lock_guard lock(mutex_);
         std::string line = "show_message_dialog " + request.title;
         if (parent) {
-            const auto found = windows_.find(*parent);
-            line += " over " + (found != windows_.end() ? found->second.definition.label
-                                                        : std::to_string(*parent));
+            line += " over " + windows_.at(*parent).definition.label;
         }
         operations_.push_back(std::move(line));
         shown_dialogs_.push_back(request);
@@ -591,14 +589,14 @@ void MemoryBackend::close_open_dialogs(bool answer) {
     }
 }
 
-Status MemoryBackend::create_menu_item_impl(const MenuItemData& item) {
+Status MemoryBackend::menu_item_made_impl(const MenuItemData& item) {
     VEMMEL_TRY(record("create_menu_item", item.id));
     const std::lock_guard lock(mutex_);
     created_menu_items_.push_back(item);
     return success();
 }
 
-Status MemoryBackend::create_menu_impl(const MenuData& menu) {
+Status MemoryBackend::menu_made_impl(const MenuData& menu) {
     VEMMEL_TRY(record("create_menu", std::to_string(menu.items.size())));
     const std::lock_guard lock(mutex_);
     created_menus_.push_back(menu);
@@ -784,9 +782,7 @@ std::vector<FileDialogRequest> MemoryBackend::shown_file_dialogs() const {
 
 void MemoryBackend::show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
                                           std::function<void(Result<FileDialogAnswer>)> on_answer) {
-    // A dialog over a window that is gone answers as the window would.
-    auto found = has_window_impl(parent) ? record_on(parent, "show_file_dialog")
-                                         : Result<MemoryWindow*>(make_error("window not found"));
+    auto found = record_on(parent, "show_file_dialog");
     if (!found.ok()) {
         post([on_answer = std::move(on_answer), error = found.error()] { on_answer(error); });
         return;

@@ -243,8 +243,6 @@ class MemoryBackend : public Backend {
     void close_notification_impl(std::uint32_t id) override;
 
     // Tray.
-    Status create_menu_item_impl(const MenuItemData& item) override;
-    Status create_menu_impl(const MenuData& menu) override;
     Status create_tray_icon_impl(const TrayIconData& description) override;
     Result<bool> is_tray_icon_shown_impl(std::string_view id) override;
     void set_menu_item_checked_impl(MenuId menu, std::string_view item, bool checked) override;
@@ -263,6 +261,8 @@ class MemoryBackend : public Backend {
     void background_task_started_impl() override;
     void background_task_finished_impl() override;
     void sleep_current_thread_impl(std::chrono::nanoseconds duration) override;
+    Status menu_item_made_impl(const MenuItemData& item) override;
+    Status menu_made_impl(const MenuData& menu) override;
 
     mutable std::mutex mutex_;
     std::condition_variable work_ready_;

@@ -1,8 +1,8 @@
 #include "vemmel/page_callback.h"
 
 #include "../app_state.h"
-#include "../builtins/builtin_plugins.h"
-#include "../builtins/event_plugin.h"
+#include "../plugins/event/event_plugin.h"
+#include "../plugins/shared/builtin_plugins.h"
 
 namespace vemmel {
 

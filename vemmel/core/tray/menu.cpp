@@ -1,7 +1,6 @@
 #include "vemmel/menu.h"
 
 #include "../app_state.h"
-#include "../on_loop.h"
 #include "menu_state.h"
 
 namespace vemmel {
@@ -9,12 +8,7 @@ namespace {
 
 Result<std::shared_ptr<detail::MenuItemState>> make_item(const AppShell& app,
                                                          MenuItemData description) {
-    auto& backend = app.state().backend();
-    const auto made = detail::call_on_loop<Status>(
-        backend, [&] { return backend.create_menu_item(description); });
-    if (!made.ok()) {
-        return made.error();
-    }
+    VEMMEL_TRY(app.state().backend().menu_item_made(description));
     auto state = std::make_shared<detail::MenuItemState>();
     state->description = std::move(description);
     return state;
@@ -60,13 +54,7 @@ Result<Menu> Menu::with_items(const AppShell& app, std::vector<MenuItem> items) 
         state->items.push_back(item.state());
     }
     Menu menu(std::move(state));
-    auto& backend = app.state().backend();
-    const auto description = menu.description();
-    const auto made =
-        detail::call_on_loop<Status>(backend, [&] { return backend.create_menu(description); });
-    if (!made.ok()) {
-        return made.error();
-    }
+    VEMMEL_TRY(app.state().backend().menu_made(menu.description()));
     return menu;
 }
 
