@@ -143,13 +143,12 @@ constexpr bool names_are_distinct() {
 // Each exception changes a command that is granted.
 constexpr bool exceptions_name_granted_commands() {
     for (const auto& exception : exceptions) {
-        const auto* manifest = find_manifest(exception.manifest);
         bool found = false;
         for_each_granted([&](const PluginGrants& plugin, std::string_view command) {
             found =
                 found || (plugin.manifest == exception.manifest && command == exception.command);
         });
-        if (manifest == nullptr || !found) {
+        if (!found) {
             return false;
         }
     }
