@@ -166,63 +166,70 @@ nlohmann::json file_dialog_answer(const FileDialogRequest& request,
 }
 
 std::span<const detail::PluginCommand<DialogPlugin>> DialogPlugin::commands() {
+    using enum MessageDialogStyle;
+    using Mode = FileDialogRequest::Mode;
     static constexpr detail::PluginCommand<DialogPlugin> table[] = {
-        {"ask", detail::answers_itself<&DialogPlugin::run>},
-        {"confirm", detail::answers_itself<&DialogPlugin::run>},
-        {"message", detail::answers_itself<&DialogPlugin::run>},
-        {"open", detail::answers_itself<&DialogPlugin::run>},
-        {"save", detail::answers_itself<&DialogPlugin::run>},
+        {"ask", detail::answers_itself<&DialogPlugin::show_message<Ask>>},
+        {"confirm", detail::answers_itself<&DialogPlugin::show_message<Confirm>>},
+        {"message", detail::answers_itself<&DialogPlugin::show_message<Message>>},
+        {"open", detail::answers_itself<&DialogPlugin::show_file<Mode::Open>>},
+        {"save", detail::answers_itself<&DialogPlugin::show_file<Mode::Save>>},
     };
     return table;
 }
 
-void DialogPlugin::run(std::string_view command, PageCommandCall& call) {
-    const bool message = command == "message";
-    const bool confirm = command == "confirm";
-    const bool open = command == "open";
-    const bool save = command == "save";
-    const auto app = application();
-    if (!app.ok()) {
-        call.reply().answer_error(app.error().text);
-        return;
-    }
-    auto& backend = (*app)->backend();
-    const auto reply = call.reply();
-
+Result<DialogPlugin::Target> DialogPlugin::dialog_target(const PageCommandCall& call) const {
     // A page's dialogs belong to its window.
     const auto window = calling_window(call);
     if (!window.ok()) {
-        reply.answer_error(window.error().text);
-        return;
+        return window.error();
     }
-    if (open || save) {
-        auto request = read_file_dialog(
-            command, open ? FileDialogRequest::Mode::Open : FileDialogRequest::Mode::Save, call);
-        if (!request.ok()) {
-            reply.answer_error(request.error().text);
-            return;
-        }
-        backend.show_file_dialog(window->id(), *request,
-                                 [reply, request = *request](Result<FileDialogAnswer> chosen) {
-                                     if (chosen.ok()) {
-                                         reply.answer(file_dialog_answer(request, *chosen));
-                                     } else {
-                                         reply.answer_error(chosen.error().text);
-                                     }
-                                 });
-        return;
+    auto app = application();
+    if (!app.ok()) {
+        return app.error();
     }
+    return Target{std::move(app).value(), window->id()};
+}
 
-    const auto style = message   ? MessageDialogStyle::Message
-                       : confirm ? MessageDialogStyle::Confirm
-                                 : MessageDialogStyle::Ask;
-    auto request = read_message_dialog(command, style, call, (*app)->context().product.name);
+template <MessageDialogStyle Style>
+void DialogPlugin::show_message(std::string_view command, PageCommandCall& call) {
+    const auto reply = call.reply();
+    const auto target = dialog_target(call);
+    if (!target.ok()) {
+        reply.answer_error(target.error().text);
+        return;
+    }
+    auto request = read_message_dialog(command, Style, call, target->app->context().product.name);
     if (!request.ok()) {
         reply.answer_error(request.error().text);
         return;
     }
     // The dialog answers later, so the loop goes on meanwhile.
-    backend.show_message_dialog(window->id(), *request, [reply](bool ok) { reply.answer(ok); });
+    target->app->backend().show_message_dialog(target->window, *request,
+                                               [reply](bool ok) { reply.answer(ok); });
+}
+
+template <FileDialogRequest::Mode Mode>
+void DialogPlugin::show_file(std::string_view command, PageCommandCall& call) {
+    const auto reply = call.reply();
+    const auto target = dialog_target(call);
+    if (!target.ok()) {
+        reply.answer_error(target.error().text);
+        return;
+    }
+    auto request = read_file_dialog(command, Mode, call);
+    if (!request.ok()) {
+        reply.answer_error(request.error().text);
+        return;
+    }
+    target->app->backend().show_file_dialog(
+        target->window, *request, [reply, request = *request](Result<FileDialogAnswer> chosen) {
+            if (chosen.ok()) {
+                reply.answer(file_dialog_answer(request, *chosen));
+            } else {
+                reply.answer_error(chosen.error().text);
+            }
+        });
 }
 
 // Its presence makes the message-dialog service (vemmel/dialogs.h) available.

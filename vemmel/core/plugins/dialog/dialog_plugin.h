@@ -40,7 +40,16 @@ class DialogPlugin : public detail::TablePlugin<DialogPlugin, LinkedPlugin> {
     static std::span<const detail::PluginCommand<DialogPlugin>> commands();
 
   private:
-    void run(std::string_view command, PageCommandCall& call);
+    struct Target {
+        std::shared_ptr<detail::AppState> app;
+        WindowId window;
+    };
+    // The application and the calling page's window, held for the call.
+    Result<Target> dialog_target(const PageCommandCall& call) const;
+    template <MessageDialogStyle Style>
+    void show_message(std::string_view command, PageCommandCall& call);
+    template <FileDialogRequest::Mode Mode>
+    void show_file(std::string_view command, PageCommandCall& call);
 };
 
 }  // namespace vemmel::plugins

@@ -143,35 +143,29 @@ Result<std::vector<PageKey>> read_keys(std::string_view command, std::string_vie
 }  // namespace
 
 std::span<const detail::PluginCommand<GlobalShortcutPlugin>> GlobalShortcutPlugin::commands() {
+    using detail::answered;
+    using Self = GlobalShortcutPlugin;
     static constexpr detail::PluginCommand<GlobalShortcutPlugin> table[] = {
-        {"is_registered", detail::answers_itself<&GlobalShortcutPlugin::run>},
-        {"register", detail::answers_itself<&GlobalShortcutPlugin::run>},
-        {"register_all", detail::answers_itself<&GlobalShortcutPlugin::run>},
-        {"unregister", detail::answers_itself<&GlobalShortcutPlugin::run>},
-        {"unregister_all", detail::answers_itself<&GlobalShortcutPlugin::run>},
+        {"is_registered", answered<&Self::is_registered_from_page>},
+        {"register", answered<&Self::register_from_page>},
+        {"register_all", answered<&Self::register_from_page>},
+        {"unregister", answered<&Self::unregister_from_page>},
+        {"unregister_all", answered<&Self::unregister_all_from_page>},
     };
     return table;
 }
 
-void GlobalShortcutPlugin::run(std::string_view command, PageCommandCall& call) {
-    if (command == "register" || command == "register_all") {
-        answer_call(call, register_from_page(command, call));
-    } else if (command == "unregister") {
-        answer_call(call, unregister_from_page(command, call));
-    } else if (command == "unregister_all") {
-        answer_call(call, unregister_all_from_page());
-    } else if (command == "is_registered") {
-        auto keys = read_keys(command, "shortcut", call);
-        if (!keys.ok()) {
-            answer_call(call, keys.error());
-        } else {
-            bool all = !keys->empty();
-            for (const auto& key : *keys) {
-                all = all && is_registered(key.key);
-            }
-            call.reply().answer(all);
-        }
+Result<nlohmann::json> GlobalShortcutPlugin::is_registered_from_page(std::string_view command,
+                                                                     const PageCommandCall& call) {
+    const auto keys = read_keys(command, "shortcut", call);
+    if (!keys.ok()) {
+        return keys.error();
     }
+    bool all = !keys->empty();
+    for (const auto& key : *keys) {
+        all = all && is_registered(key.key);
+    }
+    return nlohmann::json(all);
 }
 
 Result<nlohmann::json> GlobalShortcutPlugin::register_from_page(std::string_view command,
@@ -245,7 +239,8 @@ std::vector<HotKey> GlobalShortcutPlugin::page_keys(std::optional<WindowId> wind
 }
 
 // Releases the keys that pages registered; the plug-in's own keys stay.
-Result<nlohmann::json> GlobalShortcutPlugin::unregister_all_from_page() {
+Result<nlohmann::json> GlobalShortcutPlugin::unregister_all_from_page(std::string_view,
+                                                                      const PageCommandCall&) {
     VEMMEL_TRY(unregister_keys(page_keys(std::nullopt)));
     return nlohmann::json(nullptr);
 }

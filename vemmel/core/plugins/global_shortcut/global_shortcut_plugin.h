@@ -42,7 +42,6 @@ class GlobalShortcutPlugin : public detail::TablePlugin<GlobalShortcutPlugin, Li
     void on_page_gone(std::uint64_t window) override;
 
   private:
-    void run(std::string_view command, PageCommandCall& call);
     // The page callback of a key that a page registered.
     struct PageHandler {
         std::string shortcut;  // as the page wrote it
@@ -62,7 +61,10 @@ class GlobalShortcutPlugin : public detail::TablePlugin<GlobalShortcutPlugin, Li
                                               const PageCommandCall& call);
     Result<nlohmann::json> unregister_from_page(std::string_view command,
                                                 const PageCommandCall& call);
-    Result<nlohmann::json> unregister_all_from_page();
+    Result<nlohmann::json> unregister_all_from_page(std::string_view command,
+                                                    const PageCommandCall& call);
+    Result<nlohmann::json> is_registered_from_page(std::string_view command,
+                                                   const PageCommandCall& call);
     // The keys that pages of the window registered, or of every window.
     std::vector<HotKey> page_keys(std::optional<WindowId> window) const;
 

@@ -174,94 +174,105 @@ void NotificationPlugin::remove_active(Backend& backend,
     }
 }
 
+namespace {
+
+// What a desktop answers where the page asks of permissions, channels,
+// schedules and action types.
+Result<nlohmann::json> permission_granted(NotificationPlugin&, std::string_view,
+                                          const PageCommandCall&) {
+    return nlohmann::json(true);
+}
+Result<nlohmann::json> permission_state(NotificationPlugin&, std::string_view,
+                                        const PageCommandCall&) {
+    return nlohmann::json(granted);
+}
+Result<nlohmann::json> none_listed(NotificationPlugin&, std::string_view, const PageCommandCall&) {
+    return nlohmann::json::array();
+}
+Result<nlohmann::json> accepted(NotificationPlugin&, std::string_view, const PageCommandCall&) {
+    return nlohmann::json(nullptr);
+}
+
+}  // namespace
+
 std::span<const detail::PluginCommand<NotificationPlugin>> NotificationPlugin::commands() {
+    using detail::answered;
+    using detail::answers_itself;
+    using Self = NotificationPlugin;
     static constexpr detail::PluginCommand<NotificationPlugin> table[] = {
-        {"batch", detail::answers_itself<&NotificationPlugin::run>},
-        {"cancel", detail::answers_itself<&NotificationPlugin::run>},
-        {"check_permissions", detail::answers_itself<&NotificationPlugin::run>},
-        {"create_channel", detail::answers_itself<&NotificationPlugin::run>},
-        {"delete_channel", detail::answers_itself<&NotificationPlugin::run>},
-        {"get_active", detail::answers_itself<&NotificationPlugin::run>},
-        {"get_pending", detail::answers_itself<&NotificationPlugin::run>},
-        {"is_permission_granted", detail::answers_itself<&NotificationPlugin::run>},
-        {"list_channels", detail::answers_itself<&NotificationPlugin::run>},
-        {"notify", detail::answers_itself<&NotificationPlugin::run>},
-        {"permission_state", detail::answers_itself<&NotificationPlugin::run>},
-        {"register_action_types", detail::answers_itself<&NotificationPlugin::run>},
-        {"register_listener", detail::answers_itself<&NotificationPlugin::run>},
-        {"remove_active", detail::answers_itself<&NotificationPlugin::run>},
-        {"request_permission", detail::answers_itself<&NotificationPlugin::run>},
-        {"show", detail::answers_itself<&NotificationPlugin::run>},
+        {"batch", answers_itself<&Self::show_batch>},
+        {"cancel", answered<accepted>},
+        {"check_permissions", answered<permission_state>},
+        {"create_channel", answered<accepted>},
+        {"delete_channel", answered<accepted>},
+        {"get_active", answered<&Self::get_active>},
+        {"get_pending", answered<none_listed>},
+        {"is_permission_granted", answered<permission_granted>},
+        {"list_channels", answered<none_listed>},
+        {"notify", answers_itself<&Self::show_one>},
+        {"permission_state", answered<permission_state>},
+        {"register_action_types", answered<accepted>},
+        {"register_listener", answered<&Self::register_listener>},
+        {"remove_active", answered<&Self::remove_from_page>},
+        {"request_permission", answered<permission_state>},
+        {"show", answers_itself<&Self::show_one>},
     };
     return table;
 }
 
-void NotificationPlugin::run(std::string_view command, PageCommandCall& call) {
-    const auto reply = call.reply();
-    // Answers that need nothing of the desktop.
-    if (command == "is_permission_granted") {
-        reply.answer(true);
-        return;
-    }
-    if (command == "request_permission" || command == "permission_state" ||
-        command == "check_permissions") {
-        reply.answer(granted);
-        return;
-    }
-    if (command == "get_pending" || command == "list_channels") {
-        reply.answer(nlohmann::json::array());
-        return;
-    }
-    if (command == "cancel" || command == "create_channel" || command == "delete_channel" ||
-        command == "register_action_types") {
-        reply.answer(nullptr);
-        return;
-    }
-    if (command == "register_listener") {
-        const std::lock_guard lock(record_->mutex);
-        reply.answer(record_->next_listener++);
-        return;
-    }
-    if (command == "get_active") {
-        reply.answer(active());
-        return;
-    }
+Result<nlohmann::json> NotificationPlugin::register_listener(std::string_view,
+                                                             const PageCommandCall&) {
+    const std::lock_guard lock(record_->mutex);
+    return nlohmann::json(record_->next_listener++);
+}
 
-    const bool single = command == "notify" || command == "show";
+Result<nlohmann::json> NotificationPlugin::get_active(std::string_view, const PageCommandCall&) {
+    return active();
+}
+
+Result<nlohmann::json> NotificationPlugin::remove_from_page(std::string_view command,
+                                                            const PageCommandCall& call) {
+    const auto app = application();
+    if (!app.ok()) {
+        return app.error();
+    }
+    const auto ids = read_removed_ids(command, call);
+    if (!ids.ok()) {
+        return ids.error();
+    }
+    remove_active((*app)->backend(), *ids);
+    return nlohmann::json(nullptr);
+}
+
+void NotificationPlugin::show_one(std::string_view command, PageCommandCall& call) {
+    show_all(call, [&]() -> Result<std::vector<PageNotification>> {
+        auto notification = read_notify(command, call);
+        if (!notification.ok()) {
+            return notification.error();
+        }
+        return std::vector{std::move(notification).value()};
+    });
+}
+
+void NotificationPlugin::show_batch(std::string_view command, PageCommandCall& call) {
+    show_all(call, [&] { return read_batch(command, call); });
+}
+
+void NotificationPlugin::show_all(
+    PageCommandCall& call, const std::function<Result<std::vector<PageNotification>>()>& read) {
+    const auto reply = call.reply();
     const auto app = application();
     if (!app.ok()) {
         reply.answer_error(app.error().text);
         return;
     }
-    if (command == "remove_active") {
-        auto ids = read_removed_ids(command, call);
-        if (!ids.ok()) {
-            reply.answer_error(ids.error().text);
-            return;
-        }
-        remove_active((*app)->backend(), *ids);
-        reply.answer(nullptr);
+    const auto notifications = read();
+    if (!notifications.ok()) {
+        reply.answer_error(notifications.error().text);
         return;
     }
-
-    std::vector<PageNotification> notifications;
-    if (single) {
-        auto notification = read_notify(command, call);
-        if (!notification.ok()) {
-            reply.answer_error(notification.error().text);
-            return;
-        }
-        notifications.push_back(std::move(*notification));
-    } else {
-        auto batch = read_batch(command, call);
-        if (!batch.ok()) {
-            reply.answer_error(batch.error().text);
-            return;
-        }
-        notifications = std::move(*batch);
-    }
-    auto countdown = std::make_shared<Countdown>(reply, notifications.size());
-    for (const auto& notification : notifications) {
+    auto countdown = std::make_shared<Countdown>(reply, notifications->size());
+    for (const auto& notification : *notifications) {
         show(**app, notification, [countdown](Status status) { countdown->done(status); });
     }
 }

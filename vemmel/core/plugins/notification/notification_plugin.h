@@ -53,7 +53,14 @@ class NotificationPlugin : public detail::TablePlugin<NotificationPlugin, Linked
     static std::span<const detail::PluginCommand<NotificationPlugin>> commands();
 
   private:
-    void run(std::string_view command, PageCommandCall& call);
+    Result<nlohmann::json> register_listener(std::string_view command, const PageCommandCall& call);
+    Result<nlohmann::json> get_active(std::string_view command, const PageCommandCall& call);
+    Result<nlohmann::json> remove_from_page(std::string_view command, const PageCommandCall& call);
+    void show_one(std::string_view command, PageCommandCall& call);
+    void show_batch(std::string_view command, PageCommandCall& call);
+    // Shows what `read` takes from the call and answers once all are shown.
+    void show_all(PageCommandCall& call,
+                  const std::function<Result<std::vector<PageNotification>>()>& read);
 
     struct Shown {
         std::int64_t page_id;
