@@ -6,133 +6,186 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "vemmel/shell_catalogue.h"
 
 namespace velstrand {
 namespace {
 
-// The granted commands of one plug-in and how many Local/Remote pairs each
-// gets; `exceptions` overrides the count for single commands.
+using vemmel::shell_catalogue::find_manifest;
+using vemmel::shell_catalogue::page_plugin_name;
+
+// The grants of one plug-in: its manifest's default set plus the commands in
+// `extras`, each granted `pairs` times to the local pages and the game's.
 struct PluginGrants {
-    std::string_view plugin;
-    std::span<const std::string_view> commands;
+    std::string_view manifest;
+    std::span<const std::string_view> extras;
     int pairs;
 };
 
+// A command granted a number of pairs other than its plug-in's.
 struct PairsException {
-    std::string_view full_name;
+    std::string_view manifest;
+    std::string_view command;
     int pairs;
 };
 
-constexpr std::string_view app_commands[] = {"name", "vemmel_version", "version"};
-constexpr std::string_view dialog_commands[] = {"ask", "confirm", "message", "open", "save"};
-constexpr std::string_view event_commands[] = {"emit", "emit_to", "listen", "unlisten"};
-constexpr std::string_view global_shortcut_commands[] = {"is_registered", "register", "unregister"};
-constexpr std::string_view image_commands[] = {"from_bytes", "from_path", "new", "rgba", "size"};
-constexpr std::string_view menu_commands[] = {"append",
-                                              "create_default",
-                                              "get",
-                                              "insert",
-                                              "is_checked",
-                                              "is_enabled",
-                                              "items",
-                                              "new",
-                                              "popup",
-                                              "prepend",
-                                              "remove",
-                                              "remove_at",
-                                              "set_accelerator",
-                                              "set_as_app_menu",
-                                              "set_as_help_menu_for_nsapp",
-                                              "set_as_window_menu",
-                                              "set_as_windows_menu_for_nsapp",
-                                              "set_checked",
-                                              "set_enabled",
-                                              "set_icon",
-                                              "set_text",
-                                              "text"};
-constexpr std::string_view notification_commands[] = {"batch",
-                                                      "cancel",
-                                                      "check_permissions",
-                                                      "create_channel",
-                                                      "delete_channel",
-                                                      "get_active",
-                                                      "get_pending",
-                                                      "is_permission_granted",
-                                                      "list_channels",
-                                                      "notify",
-                                                      "permission_state",
-                                                      "register_action_types",
-                                                      "register_listener",
-                                                      "remove_active",
-                                                      "request_permission",
-                                                      "show"};
-constexpr std::string_view path_commands[] = {
-    "basename", "dirname",   "extname", "is_absolute",
-    "join",     "normalize", "resolve", "resolve_directory"};
-constexpr std::string_view positioner_commands[] = {"move_window"};
-constexpr std::string_view resources_commands[] = {"close"};
-constexpr std::string_view shell_commands[] = {"open"};
-constexpr std::string_view tray_commands[] = {"get_by_id",
-                                              "new",
-                                              "remove_by_id",
-                                              "set_icon",
-                                              "set_icon_as_template",
-                                              "set_menu",
-                                              "set_show_menu_on_left_click",
-                                              "set_temp_dir_path",
-                                              "set_title",
-                                              "set_tooltip",
-                                              "set_visible"};
-constexpr std::string_view webview_commands[] = {"internal_toggle_devtools", "webview_position",
-                                                 "webview_size"};
-constexpr std::string_view window_commands[] = {"available_monitors",
-                                                "current_monitor",
-                                                "cursor_position",
-                                                "inner_position",
-                                                "inner_size",
-                                                "internal_toggle_maximize",
-                                                "is_closable",
-                                                "is_decorated",
-                                                "is_focused",
-                                                "is_fullscreen",
-                                                "is_maximizable",
-                                                "is_maximized",
-                                                "is_minimizable",
-                                                "is_minimized",
-                                                "is_resizable",
-                                                "is_visible",
-                                                "monitor_from_point",
-                                                "outer_position",
-                                                "outer_size",
-                                                "primary_monitor",
-                                                "scale_factor",
-                                                "set_title",
-                                                "theme",
-                                                "title"};
+constexpr std::string_view global_shortcut_extras[] = {"is_registered", "register", "unregister"};
+constexpr std::string_view window_extras[] = {"set_title"};
 
-constexpr std::array<PluginGrants, 14> granted{{
-    {"app", app_commands, 2},
-    {"dialog", dialog_commands, 1},
-    {"event", event_commands, 2},
-    {"global-shortcut", global_shortcut_commands, 1},
-    {"image", image_commands, 2},
-    {"menu", menu_commands, 2},
-    {"notification", notification_commands, 1},
-    {"path", path_commands, 2},
-    {"positioner", positioner_commands, 1},
-    {"resources", resources_commands, 2},
-    {"shell", shell_commands, 2},
-    {"tray", tray_commands, 2},
-    {"webview", webview_commands, 1},
-    {"window", window_commands, 2},
-}};
+constexpr PluginGrants granted[] = {
+    {"core:app", {}, 2},
+    {"core:event", {}, 2},
+    {"core:image", {}, 2},
+    {"core:menu", {}, 2},
+    {"core:path", {}, 2},
+    {"core:resources", {}, 2},
+    {"core:tray", {}, 2},
+    {"core:webview", {}, 1},
+    {"core:window", window_extras, 2},
+    {"dialog", {}, 1},
+    {"global-shortcut", global_shortcut_extras, 1},
+    {"notification", {}, 1},
+    {"positioner", {}, 1},
+    {"shell", {}, 2},
+};
 
 constexpr PairsException exceptions[] = {
-    {"plugin:window|set_title", 1},
-    {"plugin:window|theme", 3},
+    {"core:window", "set_title", 1},
+    {"core:window", "theme", 3},
 };
 
 constexpr std::string_view main_window = "main";
+constexpr std::string_view plugin_prefix = "plugin:";
+
+// Calls `visit(manifest key, command)` for every granted command, the
+// default set's first.
+template <class Visit>
+constexpr void for_each_granted(Visit visit) {
+    for (const auto& plugin : granted) {
+        for (const auto command : find_manifest(plugin.manifest)->default_commands) {
+            visit(plugin, command);
+        }
+        for (const auto command : plugin.extras) {
+            visit(plugin, command);
+        }
+    }
+}
+
+constexpr std::size_t granted_count() {
+    std::size_t count = 0;
+    for_each_granted([&](const PluginGrants&, std::string_view) { ++count; });
+    return count;
+}
+
+// The full names, "plugin:" + page name + "|" + command, one after another.
+constexpr std::size_t names_length() {
+    std::size_t length = 0;
+    for_each_granted([&](const PluginGrants& plugin, std::string_view command) {
+        length +=
+            plugin_prefix.size() + page_plugin_name(plugin.manifest).size() + 1 + command.size();
+    });
+    return length;
+}
+
+constexpr auto name_chars = [] {
+    std::array<char, names_length()> chars{};
+    std::size_t at = 0;
+    auto put = [&](std::string_view text) {
+        for (const char c : text) {
+            chars[at++] = c;
+        }
+    };
+    for_each_granted([&](const PluginGrants& plugin, std::string_view command) {
+        put(plugin_prefix);
+        put(page_plugin_name(plugin.manifest));
+        put("|");
+        put(command);
+    });
+    return chars;
+}();
+
+struct GrantedCommand {
+    std::string_view full_name;
+    int pairs = 0;
+};
+
+// Every granted command with its number of pairs, in ascending byte order.
+constexpr auto granted_commands = [] {
+    std::array<GrantedCommand, granted_count()> commands{};
+    std::size_t index = 0;
+    std::size_t at = 0;
+    for_each_granted([&](const PluginGrants& plugin, std::string_view command) {
+        const auto length =
+            plugin_prefix.size() + page_plugin_name(plugin.manifest).size() + 1 + command.size();
+        int pairs = plugin.pairs;
+        for (const auto& exception : exceptions) {
+            if (exception.manifest == plugin.manifest && exception.command == command) {
+                pairs = exception.pairs;
+            }
+        }
+        commands[index++] = {std::string_view(name_chars.data() + at, length), pairs};
+        at += length;
+    });
+    std::sort(commands.begin(), commands.end(),
+              [](const auto& a, const auto& b) { return a.full_name < b.full_name; });
+    return commands;
+}();
+
+constexpr bool names_are_distinct() {
+    for (std::size_t i = 1; i < granted_commands.size(); ++i) {
+        if (granted_commands[i - 1].full_name == granted_commands[i].full_name) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each exception changes a command that is granted.
+constexpr bool exceptions_name_granted_commands() {
+    for (const auto& exception : exceptions) {
+        bool found = false;
+        for_each_granted([&](const PluginGrants& plugin, std::string_view command) {
+            found =
+                found || (plugin.manifest == exception.manifest && command == exception.command);
+        });
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr std::size_t pairs_count() {
+    std::size_t pairs = 0;
+    for (const auto& command : granted_commands) {
+        pairs += static_cast<std::size_t>(command.pairs);
+    }
+    return pairs;
+}
+
+static_assert(names_are_distinct(), "a command is granted twice");
+static_assert(exceptions_name_granted_commands(), "a pairs exception names no granted command");
+static_assert(granted_commands.size() == 107 && pairs_count() == 186,
+              "the grants are 107 commands in 186 local/remote pairs");
+
+// The most pairs a command gets; every list is the first 2k grants of one
+// run of local/remote pairs.
+constexpr int most_pairs = 3;
+
+constexpr bool pairs_in_range() {
+    return std::all_of(granted_commands.begin(), granted_commands.end(), [](const auto& command) {
+        return 1 <= command.pairs && command.pairs <= most_pairs;
+    });
+}
+static_assert(pairs_in_range(), "a command gets one to three pairs");
+
+// What the table's spans point into: the names are compile-time data, the
+// patterns are compiled once for the host.
+struct HostGrants {
+    vemmel::GlobPattern window;
+    std::array<vemmel::CommandGrant, 2 * most_pairs> pairs;
+    std::array<vemmel::GrantEntry, granted_commands.size()> allowed;
+};
 
 }  // namespace
 
@@ -144,39 +197,28 @@ vemmel::Result<vemmel::GrantTable> make_grant_table_for(std::string_view game_ho
     // Every grant has the same patterns; each is compiled once and shared.
     VEMMEL_TRY_ASSIGN(auto window, vemmel::GlobPattern::compile(main_window));
     VEMMEL_TRY_ASSIGN(auto remote, vemmel::UrlPattern::compile(remote_origin_pattern(game_host)));
-    const vemmel::CommandGrant local_grant{vemmel::GrantOrigin::local(), {window}, {}, {}};
-    const vemmel::CommandGrant remote_grant{vemmel::GrantOrigin::remote(remote), {window}, {}, {}};
-
-    std::vector<std::pair<std::string, int>> names;
-    for (const auto& plugin : granted) {
-        for (const auto command : plugin.commands) {
-            auto full_name = "plugin:" + std::string(plugin.plugin) + "|" + std::string(command);
-            int pairs = plugin.pairs;
-            for (const auto& exception : exceptions) {
-                if (exception.full_name == full_name) {
-                    pairs = exception.pairs;
-                }
-            }
-            names.emplace_back(std::move(full_name), pairs);
-        }
+    auto storage = std::make_shared<HostGrants>(HostGrants{std::move(window), {}, {}});
+    const std::span<const vemmel::GlobPattern> windows(&storage->window, 1);
+    for (std::size_t i = 0; i < storage->pairs.size(); i += 2) {
+        storage->pairs[i] = {vemmel::GrantOrigin::local(), windows, {}, {}};
+        storage->pairs[i + 1] = {vemmel::GrantOrigin::remote(remote), windows, {}, {}};
     }
-    std::sort(names.begin(), names.end());
-
+    for (std::size_t i = 0; i < granted_commands.size(); ++i) {
+        const auto& [name, pairs] = granted_commands[i];
+        storage->allowed[i] = {name, std::span<const vemmel::CommandGrant>(storage->pairs)
+                                         .first(static_cast<std::size_t>(pairs) * 2)};
+    }
     vemmel::GrantTable table;
-    for (auto& [name, pairs] : names) {
-        std::vector<vemmel::CommandGrant> grants;
-        grants.reserve(static_cast<std::size_t>(pairs) * 2);
-        for (int pair = 0; pair < pairs; ++pair) {
-            grants.push_back(local_grant);
-            grants.push_back(remote_grant);
-        }
-        table.allowed.emplace_hint(table.allowed.end(), std::move(name), std::move(grants));
-    }
+    table.allowed = storage->allowed;
+    table.storage = std::move(storage);
     return table;
 }
 
 vemmel::Result<vemmel::GrantTable> make_grant_table() {
-    return make_grant_table_for(build_settings::game_host);
+    // The game host is fixed when the program is built, so its table is
+    // made once and shared by every context.
+    static const auto built = make_grant_table_for(build_settings::game_host);
+    return built;
 }
 
 }  // namespace velstrand

@@ -9,8 +9,9 @@
 namespace velstrand {
 
 // The access grants: the page-callable plug-in commands that the pages of
-// window "main" may send, local ones and those of the game host, with their
-// patterns compiled.
+// window "main" may send, local ones and those of the game host. The lists
+// are compile-time data; their patterns are compiled on the first call and
+// shared by every table it returns.
 vemmel::Result<vemmel::GrantTable> make_grant_table();
 
 // The same for another host ("host" or "host:port"); for tests and

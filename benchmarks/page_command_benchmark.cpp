@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "allocation_count.h"
 #include "build_settings.h"
 #include "config.h"
 #include "grants.h"
@@ -13,13 +14,34 @@ namespace {
 
 using vemmel::testing::MemoryBackend;
 
+// Reports the allocations per iteration made since `before`.
+void count_allocations(benchmark::State& state, std::size_t before) {
+    const auto made = allocations_made() - before;
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+}
+
 void BuildGrantTable(benchmark::State& state) {
+    const auto before = allocations_made();
     for (auto _ : state) {
         auto table = velstrand::make_grant_table();
         benchmark::DoNotOptimize(table);
     }
+    count_allocations(state, before);
 }
 BENCHMARK(BuildGrantTable);
+
+// What the first context pays once: the grants' two patterns compiled for a
+// host, the lists being compile-time data.
+void BuildGrantTableForAHost(benchmark::State& state) {
+    const auto before = allocations_made();
+    for (auto _ : state) {
+        auto table = velstrand::make_grant_table_for("game.example");
+        benchmark::DoNotOptimize(table);
+    }
+    count_allocations(state, before);
+}
+BENCHMARK(BuildGrantTableForAHost);
 
 void BuildPermissionCatalogue(benchmark::State& state) {
     for (auto _ : state) {
@@ -40,10 +62,12 @@ void CopyCatalogueForAChange(benchmark::State& state) {
 BENCHMARK(CopyCatalogueForAChange);
 
 void BuildWholeContext(benchmark::State& state) {
+    const auto before = allocations_made();
     for (auto _ : state) {
         auto context = velstrand::make_context();
         benchmark::DoNotOptimize(context);
     }
+    count_allocations(state, before);
 }
 BENCHMARK(BuildWholeContext);
 
@@ -54,10 +78,12 @@ void ResolveAccessFromTheGamePage(benchmark::State& state) {
     const char* commands[] = {"plugin:dialog|message", "plugin:window|theme",
                               "plugin:window|set_size"};
     const char* command = commands[state.range(0)];
+    const auto before = allocations_made();
     for (auto _ : state) {
         auto grants = vemmel::resolve_access(table, command, "main", "main", origin);
         benchmark::DoNotOptimize(grants);
     }
+    count_allocations(state, before);
     state.SetLabel(command);
 }
 BENCHMARK(ResolveAccessFromTheGamePage)->Arg(0)->Arg(1)->Arg(2);

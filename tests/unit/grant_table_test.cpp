@@ -19,18 +19,20 @@ const vemmel::GrantTable& table() {
 }
 
 std::size_t count_of(std::string_view name) {
-    const auto found = table().allowed.find(name);
-    return found == table().allowed.end() ? 0 : found->second.size();
+    const auto* found = vemmel::find_grants(table().allowed, name);
+    return found == nullptr ? 0 : found->grants.size();
 }
 
 TEST(GrantTable, Holds107NamesAnd372GrantsInByteOrder) {
     const auto& allowed = table().allowed;
     ASSERT_EQ(allowed.size(), 107u);
-    EXPECT_EQ(allowed.begin()->first, "plugin:app|name");
-    EXPECT_EQ(allowed.rbegin()->first, "plugin:window|title");
+    EXPECT_EQ(allowed.front().command, "plugin:app|name");
+    EXPECT_EQ(allowed.back().command, "plugin:window|title");
+    EXPECT_TRUE(std::is_sorted(allowed.begin(), allowed.end(),
+                               [](const auto& a, const auto& b) { return a.command < b.command; }));
     const auto grants = std::accumulate(
         allowed.begin(), allowed.end(), std::size_t{0},
-        [](std::size_t sum, const auto& entry) { return sum + entry.second.size(); });
+        [](std::size_t sum, const auto& entry) { return sum + entry.grants.size(); });
     EXPECT_EQ(grants, 372u);
     EXPECT_TRUE(table().denied.empty());
     EXPECT_TRUE(table().command_scopes.empty());
@@ -96,7 +98,7 @@ TEST(GrantTable, GrantsExactlyTheDefaultSetsAndFourMoreCommands) {
     }
     std::set<std::string> actual;
     for (const auto& [name, grants] : table().allowed) {
-        actual.insert(name);
+        actual.insert(std::string(name));
     }
     EXPECT_EQ(actual, expected);
 }
@@ -155,12 +157,12 @@ TEST(ResolveAccess, AnswersTheGrantsThatCoverTheCallingPage) {
 }
 
 TEST(ResolveAccess, MatchesWebViewPatternsBeforeWindowPatterns) {
+    const vemmel::GlobPattern windows[] = {vemmel::GlobPattern::compile("main").value()};
+    const vemmel::GlobPattern webviews[] = {vemmel::GlobPattern::compile("side-*").value()};
+    const vemmel::CommandGrant grant{GrantOrigin::local(), windows, webviews, {}};
+    const vemmel::GrantEntry entries[] = {{"plugin:x|y", {&grant, 1}}};
     vemmel::GrantTable custom;
-    custom.allowed["plugin:x|y"] = {
-        vemmel::CommandGrant{GrantOrigin::local(),
-                             {vemmel::GlobPattern::compile("main").value()},
-                             {vemmel::GlobPattern::compile("side-*").value()},
-                             {}}};
+    custom.allowed = entries;
     const auto local = PageOrigin::local();
     EXPECT_TRUE(vemmel::resolve_access(custom, "plugin:x|y", "other", "side-1", local));
     EXPECT_TRUE(vemmel::resolve_access(custom, "plugin:x|y", "main", "view", local));
@@ -178,7 +180,7 @@ TEST(ResolveAccess, SharesTheCompiledPatternsWithTheTable) {
 
 TEST(GrantTable, IsBuiltForTheConfiguredGameHost) {
     const auto built = make_grant_table().value();
-    const auto& remote = built.allowed.at("plugin:dialog|message").at(1);
+    const auto& remote = vemmel::find_grants(built.allowed, "plugin:dialog|message")->grants[1];
     EXPECT_EQ(remote.origin.pattern->text(), game_address("/*"));
 }
 

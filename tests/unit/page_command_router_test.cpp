@@ -292,9 +292,11 @@ TEST_F(PageCommands, CheckApplicationCommandsTooWhenTheCatalogueHoldsTheAppManif
 }
 
 TEST_F(PageCommands, PassOnlyTheCommandPartUpToAFurtherBarToThePlugin) {
+    const vemmel::GlobPattern any_window[] = {vemmel::GlobPattern::compile("*").value()};
+    const vemmel::CommandGrant grant{vemmel::GrantOrigin::local(), any_window, {}, {}};
+    const vemmel::GrantEntry entries[] = {{"plugin:dialog|message|extra", {&grant, 1}}};
     vemmel::GrantTable grants;
-    grants.allowed["plugin:dialog|message|extra"] = {vemmel::CommandGrant{
-        vemmel::GrantOrigin::local(), {vemmel::GlobPattern::compile("*").value()}, {}, {}}};
+    grants.allowed = entries;
     auto context = make_context();
     context.authority = std::make_shared<vemmel::AccessAuthority>(
         vemmel::shell_permission_catalogue(), std::move(grants));

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "catalogue_data.h"
 #include "vemmel/permissions.h"
+#include "vemmel/shell_catalogue.h"
 
 namespace vemmel {
 namespace {
@@ -12,9 +12,13 @@ std::string hyphenated(std::string_view command) {
     return text;
 }
 
+std::string allow_identifier(std::string_view command) {
+    return "allow-" + hyphenated(command);
+}
+
 Permission allow_permission(std::string_view command) {
     Permission permission;
-    permission.identifier = "allow-" + hyphenated(command);
+    permission.identifier = allow_identifier(command);
     permission.description =
         "Enables the " + std::string(command) + " command without any pre-configured scope.";
     permission.allowed_commands.emplace_back(command);
@@ -94,7 +98,7 @@ constexpr std::string_view shell_scope_schema = R"json({
   }
 })json";
 
-PermissionManifest make_manifest(const detail::catalogue::ManifestData& data) {
+PermissionManifest make_manifest(const shell_catalogue::ManifestData& data) {
     PermissionManifest manifest;
     for (const auto command : data.commands) {
         auto allow = allow_permission(command);
@@ -104,9 +108,10 @@ PermissionManifest make_manifest(const detail::catalogue::ManifestData& data) {
         auto deny = deny_permission(command);
         manifest.permissions.emplace(deny.identifier, std::move(deny));
     }
-    manifest.default_set = PermissionSet{
-        "default", std::string(data.default_description),
-        std::vector<std::string>(data.default_members.begin(), data.default_members.end())};
+    manifest.default_set = PermissionSet{"default", std::string(data.default_description), {}};
+    for (const auto command : data.default_commands) {
+        manifest.default_set->members.push_back(allow_identifier(command));
+    }
     if (data.key == "shell") {
         manifest.global_scope_schema = nlohmann::json::parse(shell_scope_schema);
     }
@@ -121,7 +126,7 @@ const PermissionCatalogue::Manifests& shell_manifests() {
     // Formed on first use and never changed afterwards.
     static const PermissionCatalogue::Manifests built = [] {
         PermissionCatalogue::Manifests manifests;
-        for (const auto& data : detail::catalogue::manifests) {
+        for (const auto& data : shell_catalogue::manifests) {
             manifests.emplace(std::string(data.key), make_manifest(data));
         }
         return manifests;
@@ -141,9 +146,7 @@ void PermissionCatalogue::insert(std::string key, PermissionManifest manifest) {
 
 bool PermissionCatalogue::has_manifest(std::string_view key) const {
     if (shell_data_) {
-        const auto& manifests = detail::catalogue::manifests;
-        return std::any_of(manifests.begin(), manifests.end(),
-                           [&](const auto& manifest) { return manifest.key == key; });
+        return shell_catalogue::find_manifest(key) != nullptr;
     }
     return changed_.find(key) != changed_.end();
 }

@@ -19,13 +19,20 @@ const Result<Url>& parsed_address(std::string_view address) {
 
 }  // namespace
 
+const GrantEntry* find_grants(std::span<const GrantEntry> entries, std::string_view command) {
+    const auto found = std::lower_bound(
+        entries.begin(), entries.end(), command,
+        [](const GrantEntry& entry, std::string_view name) { return entry.command < name; });
+    return found != entries.end() && found->command == command ? &*found : nullptr;
+}
+
 std::optional<std::vector<CommandGrant>> resolve_access(const GrantTable& table,
                                                         std::string_view command,
                                                         std::string_view window,
                                                         std::string_view webview,
                                                         const PageOrigin& origin) {
-    const auto found = table.allowed.find(command);
-    if (found == table.allowed.end()) {
+    const auto* found = find_grants(table.allowed, command);
+    if (found == nullptr) {
         return std::nullopt;
     }
     // A remote address is parsed only if a remote grant is tried.
@@ -51,8 +58,8 @@ std::optional<std::vector<CommandGrant>> resolve_access(const GrantTable& table,
     };
 
     std::vector<CommandGrant> passed;
-    passed.reserve(found->second.size());
-    for (const auto& grant : found->second) {
+    passed.reserve(found->grants.size());
+    for (const auto& grant : found->grants) {
         if (origin_matches(grant.origin) && labels_match(grant)) {
             passed.push_back(grant);
         }

@@ -248,6 +248,11 @@ std::string_view port_text(std::optional<std::uint16_t> port, std::array<char, 8
     return {digits.data(), static_cast<std::size_t>(end - digits.data())};
 }
 
+// The component's text, without copying it as value_or would.
+std::string_view text_or_empty(const std::optional<std::string>& component) {
+    return component ? std::string_view(*component) : std::string_view{};
+}
+
 }  // namespace
 
 struct UrlPattern::Compiled {
@@ -364,8 +369,8 @@ bool UrlPattern::matches(const Url& url) const {
            component_matches(c.password, url.password) && component_matches(c.hostname, url.host) &&
            component_matches(c.port, port_text(url.port, port_digits)) &&
            component_matches(c.pathname, url.path) &&
-           component_matches(c.search, url.query.value_or("")) &&
-           component_matches(c.hash, url.fragment.value_or(""));
+           component_matches(c.search, text_or_empty(url.query)) &&
+           component_matches(c.hash, text_or_empty(url.fragment));
 }
 
 bool UrlPattern::matches(std::string_view address) const {
