@@ -105,16 +105,15 @@ TEST(WindowDialogs, OverAWindowThatIsGoneShowNothingAndAnswerLater) {
     builder.backend(backend).setup([&](AppShell&) -> Status {
         WindowDefinition definition;
         definition.label = "page";
-        auto made = backend->create_window(definition, WebViewSetup{});
-        VEMMEL_TRY(made);
-        const WindowId gone = made.value();
+        VEMMEL_TRY_ASSIGN(const WindowId gone, backend->create_window(definition, WebViewSetup{}));
         VEMMEL_TRY(backend->destroy_window(gone));
         backend->show_message_dialog(
             gone, MessageBoxRequest{"m", "t", MessageKind::Info, std::nullopt, std::nullopt},
             [&](bool ok) { answers.push_back(ok ? "ok" : "no"); });
-        backend->show_file_dialog(gone, FileDialogRequest{}, [&](Result<FileDialogAnswer> answer) {
-            answers.push_back(answer.ok() ? "paths" : answer.error().text);
-        });
+        backend->show_file_dialog(
+            gone, FileDialogRequest{}, [&](const Result<FileDialogAnswer>& answer) {
+                answers.push_back(answer.ok() ? "paths" : answer.error().text);
+            });
         // Answers never come inside the call that asked.
         EXPECT_TRUE(answers.empty());
         return success();
