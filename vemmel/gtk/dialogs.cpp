@@ -78,7 +78,8 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
     // Disconnect first: destroying the dialog must not answer a second time.
     g_signal_handlers_disconnect_by_data(dialog, data);
     gtk_widget_destroy(GTK_WIDGET(dialog));
-    detail::at_boundary("dialog answer", [&] { (*on_answer)(response == GTK_RESPONSE_OK); });
+    detail::at_boundary(detail::stop_program, "dialog answer",
+                        [&] { (*on_answer)(response == GTK_RESPONSE_OK); });
     delete on_answer;
 }
 

@@ -1,9 +1,9 @@
 // Native file dialogs of the GTK backend: GtkFileChooserNative, which goes
 // through the desktop portal where one runs.
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "../core/boundary.h"
 #include "gtk_backend.h"
 
 namespace vemmel::gtk {
@@ -70,11 +70,8 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
         answer = chosen_paths(GTK_FILE_CHOOSER(dialog));
     }
     g_object_unref(dialog);
-    try {
-        (*on_answer)(std::move(answer));
-    } catch (const std::exception& error) {
-        g_warning("file dialog answer handler failed: %s", error.what());
-    }
+    detail::at_boundary(detail::log_and_go_on, "file dialog answer",
+                        [&] { (*on_answer)(std::move(answer)); });
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace {
 using Task = std::function<void()>;
 
 gboolean run_posted_task(gpointer data) {
-    detail::at_boundary("posted task", [&] { (*static_cast<Task*>(data))(); });
+    detail::at_boundary(detail::stop_program, "posted task",
+                        [&] { (*static_cast<Task*>(data))(); });
     return G_SOURCE_REMOVE;
 }
 

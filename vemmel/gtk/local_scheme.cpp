@@ -1,9 +1,9 @@
 #include "local_scheme.h"
 
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "../core/boundary.h"
 #include "gtk_backend.h"
 #include "vemmel/local_origin.h"
 
@@ -44,14 +44,12 @@ void finish(WebKitURISchemeRequest* request, LocalResponse response) {
 }
 
 void on_local_request(WebKitURISchemeRequest* request, gpointer data) {
-    Result<LocalResponse> answer = make_error("the local page failed");
-    // Nothing may unwind into WebKit; a failure becomes a failed load.
-    try {
-        answer = answer_for(*static_cast<GtkBackend*>(data), request);
-    } catch (const std::exception& error) {
-        answer = make_error(std::string("the local page failed: ") + error.what());
-    } catch (...) {
-    }
+    // A failure becomes a failed load.
+    auto answer = detail::at_boundary(
+        detail::answer_waiter([](const std::string& text) -> Result<LocalResponse> {
+            return make_error("the local page failed: " + text);
+        }),
+        "local page", [&] { return answer_for(*static_cast<GtkBackend*>(data), request); });
     if (answer.ok()) {
         finish(request, std::move(answer).value());
         return;

@@ -1,10 +1,10 @@
 // Desktop notifications of the GTK backend.
 #include "notifications.h"
 
-#include <exception>
 #include <string>
 #include <utility>
 
+#include "../core/boundary.h"
 #include "../core/plugins/desktop_notification.h"
 #include "gtk_backend.h"
 
@@ -19,13 +19,8 @@ constexpr int call_timeout_ms = 10000;
 
 template <class Callback, class... Args>
 void call_safely(const Callback& callback, Args&&... args) noexcept {
-    try {
-        callback(std::forward<Args>(args)...);
-    } catch (const std::exception& error) {
-        g_warning("notification answer handler failed: %s", error.what());
-    } catch (...) {
-        g_warning("notification answer handler failed");
-    }
+    detail::at_boundary(detail::log_and_go_on, "notification answer",
+                        [&] { callback(std::forward<Args>(args)...); });
 }
 
 using Watcher = std::weak_ptr<DesktopNotifications>;
@@ -37,9 +32,11 @@ void forget_watcher(gpointer data) {
 }  // namespace
 
 void DesktopNotifications::server_changed(gpointer data) {
-    if (auto self = static_cast<Watcher*>(data)->lock()) {
-        self->reads_body_markup_.reset();
-    }
+    detail::at_boundary(detail::stop_program, "notification server", [&] {
+        if (auto self = static_cast<Watcher*>(data)->lock()) {
+            self->reads_body_markup_.reset();
+        }
+    });
 }
 
 void DesktopNotifications::on_server_appeared(GDBusConnection*, const gchar*, const gchar*,

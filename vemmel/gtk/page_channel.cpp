@@ -2,7 +2,6 @@
 #include "../core/boundary.h"
 
 #include <atomic>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,7 +21,8 @@ struct ChannelLink {
 using LoopTask = std::function<void()>;
 
 gboolean run_loop_task(gpointer data) {
-    detail::at_boundary("page answer", [&] { (*static_cast<LoopTask*>(data))(); });
+    detail::at_boundary(detail::stop_program, "page answer",
+                        [&] { (*static_cast<LoopTask*>(data))(); });
     return G_SOURCE_REMOVE;
 }
 
@@ -35,7 +35,7 @@ void delete_loop_task(gpointer data) {
 // from another thread waits for a turn of the loop.
 void on_loop(LoopTask task) {
     if (g_main_context_is_owner(g_main_context_default())) {
-        detail::at_boundary("page answer", task);
+        detail::at_boundary(detail::stop_program, "page answer", task);
         return;
     }
     g_idle_add_full(G_PRIORITY_DEFAULT, run_loop_task, new LoopTask(std::move(task)),
@@ -148,21 +148,18 @@ void deliver(WebKitWebView* web_view, JSCValue* value,
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
     std::shared_ptr<PendingReply> pending;
-    try {
-        pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-        deliver(WEBKIT_WEB_VIEW(data), value, pending);
-    } catch (const std::exception& error) {
-        if (pending) {
-            PendingReply::send(pending,
-                               make_error(std::string("page command failed: ") + error.what()));
-        } else {
-            webkit_script_message_reply_return_error_message(reply, "page command failed");
-        }
-    } catch (...) {
-        if (!pending) {
-            webkit_script_message_reply_return_error_message(reply, "page command failed");
-        }
-    }
+    detail::at_boundary(
+        detail::answer_waiter([&](const std::string& text) {
+            if (pending) {
+                PendingReply::send(pending, make_error("page command failed: " + text));
+            } else {
+                webkit_script_message_reply_return_error_message(reply, "page command failed");
+            }
+        }),
+        "page command", [&] {
+            pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+            deliver(WEBKIT_WEB_VIEW(data), value, pending);
+        });
     // The answer may come later; the pending reply holds its own reference.
     return TRUE;
 }

@@ -1,6 +1,7 @@
 // Starting programs without waiting for them.
 #include <vector>
 
+#include "../core/boundary.h"
 #include "gtk_backend.h"
 
 namespace vemmel::gtk {
@@ -8,7 +9,7 @@ namespace {
 
 // Reaps the child so no zombie is left.
 void on_child_exited(GPid pid, gint, gpointer) {
-    g_spawn_close_pid(pid);
+    detail::at_boundary(detail::stop_program, "child exit", [&] { g_spawn_close_pid(pid); });
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace vemmel::gtk {
 namespace {
 
 void on_item_activate(GtkMenuItem* item, gpointer data) {
-    static_cast<PopupMenu*>(data)->activated(item);
+    detail::at_boundary(detail::stop_program, "menu choice",
+                        [&] { static_cast<PopupMenu*>(data)->activated(item); });
 }
 
 }  // namespace
@@ -19,7 +20,7 @@ void deliver_menu_choice(GtkBackend& backend, MenuId menu, std::string_view item
         return;
     }
     backend.deliver([&backend, menu, item = std::string(item)] {
-        detail::at_boundary("menu choice", [&] {
+        detail::at_boundary(detail::stop_program, "menu choice", [&] {
             if (backend.event_sink() != nullptr) {
                 backend.event_sink()->on_menu_item_activated(menu, item);
             }
@@ -32,7 +33,7 @@ void deliver_pointer_event(GtkBackend& backend, const TrayPointerEvent& event) {
         return;
     }
     backend.deliver([&backend, event] {
-        detail::at_boundary("tray icon event", [&] {
+        detail::at_boundary(detail::stop_program, "tray icon event", [&] {
             if (backend.event_sink() != nullptr) {
                 backend.event_sink()->on_tray_pointer_event(event);
             }

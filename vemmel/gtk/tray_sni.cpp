@@ -339,7 +339,7 @@ class StatusNotifierIcon : public NativeTrayIcon {
         // Answer first: a handler may open a modal dialog.
         g_variant_ref(parameters);
         g_dbus_method_invocation_return_value(invocation, nullptr);
-        detail::at_boundary("tray icon method", [&] {
+        detail::at_boundary(detail::stop_program, "tray icon method", [&] {
             static_cast<StatusNotifierIcon*>(data)->method(method, parameters);
         });
         g_variant_unref(parameters);
@@ -347,45 +347,51 @@ class StatusNotifierIcon : public NativeTrayIcon {
 
     static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                      const gchar* name, GError**, gpointer data) {
-        return detail::at_boundary("tray icon property", [&] {
+        return detail::at_boundary(detail::stop_program, "tray icon property", [&] {
             return static_cast<StatusNotifierIcon*>(data)->property(name);
         });
     }
 
     static gboolean on_ready_to_register(gpointer data) {
-        auto* self = static_cast<StatusNotifierIcon*>(data);
-        self->start_id_ = 0;
-        // A host that starts or stops behind the same watcher.
-        self->host_signals_id_ = g_dbus_connection_signal_subscribe(
-            self->connection_.get(), nullptr, watcher_name, nullptr, watcher_path, nullptr,
-            G_DBUS_SIGNAL_FLAGS_NONE, &StatusNotifierIcon::on_watcher_signal, self, nullptr);
-        self->watch_id_ = g_bus_watch_name_on_connection(
-            self->connection_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
-            &StatusNotifierIcon::on_watcher_appeared, &StatusNotifierIcon::on_watcher_vanished,
-            self, nullptr);
+        detail::at_boundary(detail::stop_program, "tray watcher",
+                            [&] { static_cast<StatusNotifierIcon*>(data)->start_watching(); });
         return G_SOURCE_REMOVE;
     }
 
+    void start_watching() {
+        start_id_ = 0;
+        // A host that starts or stops behind the same watcher.
+        host_signals_id_ = g_dbus_connection_signal_subscribe(
+            connection_.get(), nullptr, watcher_name, nullptr, watcher_path, nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE, &StatusNotifierIcon::on_watcher_signal, this, nullptr);
+        watch_id_ = g_bus_watch_name_on_connection(
+            connection_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+            &StatusNotifierIcon::on_watcher_appeared, &StatusNotifierIcon::on_watcher_vanished,
+            this, nullptr);
+    }
+
     static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
-        detail::at_boundary("tray watcher", [&] {
+        detail::at_boundary(detail::stop_program, "tray watcher", [&] {
             static_cast<StatusNotifierIcon*>(data)->register_with_watcher();
         });
     }
 
     static void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
-        detail::at_boundary("tray watcher",
+        detail::at_boundary(detail::stop_program, "tray watcher",
                             [&] { static_cast<StatusNotifierIcon*>(data)->watcher_vanished(); });
     }
 
     static void on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                   const gchar* name, GVariant*, gpointer data) {
-        const std::string_view signal(name);
-        auto* self = static_cast<StatusNotifierIcon*>(data);
-        if (self->registered_ && (signal == "StatusNotifierHostRegistered" ||
-                                  signal == "StatusNotifierHostUnregistered")) {
-            // Another host may still be there when one goes.
-            self->ask_for_host();
-        }
+        detail::at_boundary(detail::stop_program, "tray watcher", [&] {
+            const std::string_view signal(name);
+            auto* self = static_cast<StatusNotifierIcon*>(data);
+            if (self->registered_ && (signal == "StatusNotifierHostRegistered" ||
+                                      signal == "StatusNotifierHostUnregistered")) {
+                // Another host may still be there when one goes.
+                self->ask_for_host();
+            }
+        });
     }
 
     // A call's answer, handed to the icon: destroying the icon cancels its
@@ -398,17 +404,20 @@ class StatusNotifierIcon : public NativeTrayIcon {
         if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
             return;
         }
-        detail::at_boundary("tray watcher answer", [&] {
+        detail::at_boundary(detail::stop_program, "tray watcher answer", [&] {
             (static_cast<StatusNotifierIcon*>(data)->*answered)(reply, error);
         });
     }
 
     static void on_item_activated(DbusmenuMenuitem* item, guint, gpointer data) {
-        auto* self = static_cast<StatusNotifierIcon*>(data);
-        const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), item_id_key));
-        if (id != nullptr) {
-            deliver_menu_choice(self->backend_, self->menu_id(), id);
-        }
+        detail::at_boundary(detail::stop_program, "menu choice", [&] {
+            auto* self = static_cast<StatusNotifierIcon*>(data);
+            const auto* id =
+                static_cast<const char*>(g_object_get_data(G_OBJECT(item), item_id_key));
+            if (id != nullptr) {
+                deliver_menu_choice(self->backend_, self->menu_id(), id);
+            }
+        });
     }
 
     GtkBackend& backend_;

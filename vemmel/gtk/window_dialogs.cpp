@@ -10,7 +10,7 @@ namespace vemmel::gtk {
 namespace {
 
 void on_parent_mapped(GtkWidget*, gpointer data) {
-    detail::at_boundary("page dialogs",
+    detail::at_boundary(detail::stop_program, "page dialogs",
                         [&] { static_cast<WindowDialogs*>(data)->parent_changed(); });
 }
 
@@ -20,7 +20,7 @@ gboolean on_parent_state(GtkWidget*, GdkEventWindowState*, gpointer data) {
 }
 
 void on_answered(GObject* dialog, gint, gpointer data) {
-    detail::at_boundary("page dialogs",
+    detail::at_boundary(detail::stop_program, "page dialogs",
                         [&] { static_cast<WindowDialogs*>(data)->answered(dialog); });
 }
 

@@ -44,25 +44,27 @@ void apply_window_functions(NativeWindow& native) {
 }
 
 void on_realize(GtkWidget*, gpointer data) {
-    detail::at_boundary("window realize",
+    detail::at_boundary(detail::stop_program, "window realize",
                         [&] { apply_window_functions(*static_cast<NativeWindow*>(data)); });
 }
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    detail::at_boundary("close request", [&] { native.backend->window_close_requested(native); });
+    detail::at_boundary(detail::stop_program, "close request",
+                        [&] { native.backend->window_close_requested(native); });
     // The shell destroys the window itself when no handler vetoed the close.
     return TRUE;
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    detail::at_boundary("window destroyed", [&] { native.backend->window_destroyed(native); });
+    detail::at_boundary(detail::stop_program, "window destroyed",
+                        [&] { native.backend->window_destroyed(native); });
 }
 
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    detail::at_boundary("window state", [&] {
+    detail::at_boundary(detail::stop_program, "window state", [&] {
         native.backend->window_state_changed(native, event->new_window_state);
     });
     return FALSE;
@@ -70,7 +72,7 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    detail::at_boundary("page load",
+    detail::at_boundary(detail::stop_program, "page load",
                         [&] { native.backend->page_load_changed(native, load_event); });
 }
 
