@@ -69,7 +69,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     if (response == GTK_RESPONSE_ACCEPT) {
         answer = chosen_paths(GTK_FILE_CHOOSER(dialog));
     }
-    g_object_unref(dialog);
+    const auto made = adopt(G_OBJECT(dialog));  // the reference it was made with
     detail::at_boundary(detail::log_and_go_on, "file dialog answer",
                         [&] { (*on_answer)(std::move(answer)); });
 }

@@ -39,9 +39,6 @@ GtkBackend::~GtkBackend() {
             }
         }
     }
-    if (loop_ != nullptr) {
-        g_main_loop_unref(loop_);
-    }
 }
 
 Status GtkBackend::initialize_impl() {
@@ -69,10 +66,10 @@ int GtkBackend::run_loop_impl(std::function<void()> on_ready) {
             fatal_stop(FatalKind::FailedResult, status.error().text);
         }
     }
-    loop_ = g_main_loop_new(nullptr, FALSE);
+    loop_ = adopt(g_main_loop_new(nullptr, FALSE));
     post(std::move(on_ready));
     if (!exit_requested_) {
-        g_main_loop_run(loop_);
+        g_main_loop_run(loop_.get());
     }
     return exit_code_;
 }
@@ -83,8 +80,8 @@ void GtkBackend::request_exit_impl(int code) {
     }
     exit_requested_ = true;
     exit_code_ = code;
-    if (loop_ != nullptr) {
-        g_main_loop_quit(loop_);
+    if (loop_) {
+        g_main_loop_quit(loop_.get());
     }
 }
 

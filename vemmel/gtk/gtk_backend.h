@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../core/backend.h"
-#include "gobject_ptr.h"
+#include "owned.h"
 #include "window_dialogs.h"
 
 namespace vemmel::gtk {
@@ -158,11 +158,11 @@ class GtkBackend : public Backend {
     int modal_dialogs_ = 0;
     std::deque<std::function<void()>> held_deliveries_;
     void release_held_deliveries();
-    GMainLoop* loop_ = nullptr;
+    Owned<GMainLoop> loop_;
     int exit_code_ = 0;
     bool exit_requested_ = false;
     std::thread::id loop_thread_;
-    GObjectPtr<WebKitWebContext> web_context_;
+    Owned<WebKitWebContext> web_context_;
     std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
     WindowId next_id_ = 1;
 

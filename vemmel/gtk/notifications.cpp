@@ -58,8 +58,8 @@ Result<GDBusConnection*> DesktopNotifications::connection() {
     if (connection_) {
         return connection_.get();
     }
-    g_autoptr(GError) error = nullptr;
-    connection_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    Owned<GError> error;
+    connection_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, receive(error)));
     if (!connection_) {
         return make_error(std::string("no session bus for notifications: ") + error->message);
     }
@@ -90,13 +90,13 @@ void DesktopNotifications::with_capabilities(std::function<void(bool)> next) {
         G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
-            g_autoptr(GError) error = nullptr;
-            g_autoptr(GVariant) reply =
-                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+            Owned<GError> error;
+            const auto reply = adopt(
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, receive(error)));
             bool markup = false;
             if (reply != nullptr) {
                 g_autofree const gchar** capabilities = nullptr;
-                g_variant_get(reply, "(^a&s)", &capabilities);
+                g_variant_get(reply.get(), "(^a&s)", &capabilities);
                 for (auto** capability = capabilities; capability && *capability; ++capability) {
                     markup = markup || std::string_view(*capability) == "body-markup";
                 }
@@ -137,11 +137,11 @@ void DesktopNotifications::notify(const NotificationRequest& request, bool reads
         G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Callback> on_shown(static_cast<Callback*>(data));
-            g_autoptr(GError) error = nullptr;
-            g_autoptr(GVariant) reply =
-                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+            Owned<GError> error;
+            const auto reply = adopt(
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, receive(error)));
             if (reply == nullptr) {
-                g_dbus_error_strip_remote_error(error);
+                g_dbus_error_strip_remote_error(error.get());
                 call_safely(*on_shown, Result<std::uint32_t>(
                                            make_error(std::string("the desktop did not show the "
                                                                   "notification: ") +
@@ -149,7 +149,7 @@ void DesktopNotifications::notify(const NotificationRequest& request, bool reads
                 return;
             }
             guint32 id = 0;
-            g_variant_get(reply, "(u)", &id);
+            g_variant_get(reply.get(), "(u)", &id);
             call_safely(*on_shown, Result<std::uint32_t>(id));
         },
         new Callback(std::move(on_shown)));

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "../core/plugins/requests.h"
-#include "gobject_ptr.h"
+#include "owned.h"
 #include "vemmel/result.h"
 
 namespace vemmel::gtk {
@@ -33,7 +33,7 @@ class DesktopNotifications : public std::enable_shared_from_this<DesktopNotifica
     void notify(const NotificationRequest& request, bool reads_body_markup,
                 std::function<void(Result<std::uint32_t>)> on_shown);
 
-    GObjectPtr<GDBusConnection> connection_;
+    Owned<GDBusConnection> connection_;
     guint watch_ = 0;
     // Whether the server reads markup in the body; asked once per server.
     std::optional<bool> reads_body_markup_;

@@ -51,15 +51,11 @@ std::string dump(const nlohmann::json& value) {
 class PendingReply {
   public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-        : reply_(webkit_script_message_reply_ref(reply)),
-          context_(JSC_CONTEXT(g_object_ref(context))) {}
+        : engine_(std::make_shared<Engine>(Engine{add_reference(reply), add_reference(context)})) {}
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
     ~PendingReply() {
-        on_loop([reply = reply_, context = context_] {
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-        });
+        on_loop([engine = std::move(engine_)]() mutable { engine.reset(); });
     }
 
     // Sends {"ok": value} or {"error": text} as one string; the page's core
@@ -72,30 +68,34 @@ class PendingReply {
         auto text = answer.ok() ? R"({"ok":)" + dump(answer.value()) + '}'
                                 : R"({"error":)" + dump(nlohmann::json(answer.error().text)) + '}';
         on_loop([pending, text = std::move(text)] {
-            JSCValue* value = jsc_value_new_string(pending->context_, text.c_str());
-            webkit_script_message_reply_return_value(pending->reply_, value);
-            g_object_unref(value);
+            const auto value =
+                adopt(jsc_value_new_string(pending->engine_->context.get(), text.c_str()));
+            webkit_script_message_reply_return_value(pending->engine_->reply.get(), value.get());
         });
     }
 
   private:
-    WebKitScriptMessageReply* reply_;
-    JSCContext* context_;
+    // The engine's objects, let go on the loop thread.
+    struct Engine {
+        Owned<WebKitScriptMessageReply> reply;
+        Owned<JSCContext> context;
+    };
+    std::shared_ptr<Engine> engine_;
     std::atomic<bool> sent_{false};
 };
 
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
-    g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
-    if (value == nullptr || !jsc_value_is_string(value)) {
+    const auto value = adopt(jsc_value_object_get_property(object, name));
+    if (!value || !jsc_value_is_string(value.get())) {
         return std::nullopt;
     }
-    g_autofree char* text = jsc_value_to_string(value);
+    g_autofree char* text = jsc_value_to_string(value.get());
     return std::string(text != nullptr ? text : "");
 }
 
 bool true_property(JSCValue* object, const char* name) {
-    g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
-    return value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    const auto value = adopt(jsc_value_object_get_property(object, name));
+    return value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
 }
 
 // The frame that sent the message, as its relay reports it, in the web view
@@ -181,11 +181,10 @@ std::string in_document(std::string_view document, std::string_view script) {
 void install_page_channel(NativeWindow& native) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(native.web_view);
     const std::string source(channel_relay_script);
-    WebKitUserScript* relay = webkit_user_script_new_for_world(
+    const auto relay = adopt(webkit_user_script_new_for_world(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, channel_world_name, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, relay);
-    webkit_user_script_unref(relay);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, channel_world_name, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content, relay.get());
 
     g_object_set_data_full(G_OBJECT(native.web_view), link_key,
                            new ChannelLink{native.backend, native.id}, delete_link);

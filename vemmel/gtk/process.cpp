@@ -26,10 +26,11 @@ Result<ChildProcess> GtkBackend::start_process_impl(std::string_view program,
     argv.push_back(nullptr);
 
     GPid pid = 0;
-    g_autoptr(GError) error = nullptr;
+    Owned<GError> error;
     // An argument vector, searched on PATH, never a shell.
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
-    if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, &pid, &error)) {
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, &pid,
+                       receive(error))) {
         return make_error("cannot start " + std::string(program) + ": " + error->message);
     }
     g_child_watch_add(pid, on_child_exited, nullptr);

@@ -14,12 +14,10 @@
 namespace vemmel::gtk {
 namespace {
 
-GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image) {
-    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-    auto pixbuf = adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width,
-                                                  image.height, image.width * 4));
-    g_bytes_unref(bytes);
-    return pixbuf;
+Owned<GdkPixbuf> pixbuf_of(const Image& image) {
+    const auto bytes = adopt(g_bytes_new(image.rgba.data(), image.rgba.size()));
+    return adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
+                                           image.height, image.width * 4));
 }
 
 MouseButton button_of(guint button) {
@@ -119,7 +117,7 @@ class XEmbedIcon : public XEmbedTrayIcon {
     GtkBackend& backend_;
     TrayIconData description_;
     std::unique_ptr<PopupMenu> popup_;
-    GObjectPtr<GtkStatusIcon> icon_;
+    Owned<GtkStatusIcon> icon_;
 };
 
 }  // namespace

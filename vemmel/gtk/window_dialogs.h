@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gobject_ptr.h"
+#include "owned.h"
 
 namespace vemmel::gtk {
 
@@ -33,12 +33,12 @@ class WindowDialogs {
 
   private:
     struct Entry {
-        GObject* dialog = nullptr;  // one reference held
+        Owned<GObject> dialog;
         bool native = false;
         // What a hidden file chooser showed: GTK forgets its folder and
         // selection while it is not on screen.
-        GObjectPtr<GFile> folder;
-        std::vector<GObjectPtr<GFile>> selected;
+        Owned<GFile> folder;
+        std::vector<Owned<GFile>> selected;
     };
     void add(GObject* dialog, bool native);
     bool parent_on_screen() const;
