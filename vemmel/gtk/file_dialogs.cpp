@@ -3,13 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "../core/answer_once.h"
 #include "../core/boundary.h"
 #include "gtk_backend.h"
 
 namespace vemmel::gtk {
 namespace {
 
-using AnswerCallback = std::function<void(Result<FileDialogAnswer>)>;
+// What the dialog's answer handler holds: the dialog's first reference and
+// the callback waiting for its answer.
+struct PendingAnswer {
+    Owned<GtkFileChooserNative> dialog;
+    detail::AnswerOnce<Result<FileDialogAnswer>> answer;
+};
 
 GtkFileChooserAction chooser_action(const FileDialogRequest& request) {
     if (request.mode == FileDialogRequest::Mode::Save) {
@@ -63,15 +69,17 @@ std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
 }
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-    std::unique_ptr<AnswerCallback> on_answer(static_cast<AnswerCallback*>(data));
-    g_signal_handlers_disconnect_by_data(dialog, data);
+    auto on_answer = static_cast<PendingAnswer*>(data)->answer.take();
     FileDialogAnswer answer;
     if (response == GTK_RESPONSE_ACCEPT) {
         answer = chosen_paths(GTK_FILE_CHOOSER(dialog));
     }
-    const auto made = adopt(G_OBJECT(dialog));  // the reference it was made with
-    detail::at_boundary(detail::log_and_go_on, "file dialog answer",
-                        [&] { (*on_answer)(std::move(answer)); });
+    // Answered: the handler lets go of the dialog.
+    g_signal_handlers_disconnect_by_data(dialog, data);
+    if (on_answer) {
+        detail::at_boundary(detail::log_and_go_on, "file dialog answer",
+                            [&] { on_answer(std::move(answer)); });
+    }
 }
 
 }  // namespace
@@ -84,9 +92,10 @@ void GtkBackend::show_file_dialog_impl(WindowId parent, const FileDialogRequest&
     const char* default_title = saving              ? "Save File"
                                 : request.directory ? "Open Folder"
                                                     : "Open File";
-    GtkFileChooserNative* dialog =
+    auto made = adopt(
         gtk_file_chooser_native_new(request.title ? request.title->c_str() : default_title,
-                                    transient_for, chooser_action(request), nullptr, nullptr);
+                                    transient_for, chooser_action(request), nullptr, nullptr));
+    GtkFileChooserNative* dialog = made.get();
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, !saving && request.multiple);
     gtk_file_chooser_set_create_folders(chooser, request.can_create_directories);
@@ -100,8 +109,11 @@ void GtkBackend::show_file_dialog_impl(WindowId parent, const FileDialogRequest&
     } else {
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
     }
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response),
-                     new AnswerCallback(std::move(on_answer)));
+    // A dialog that goes without an answer (with its window) answers an error.
+    connect_owned(dialog, "response", G_CALLBACK(on_response),
+                  std::unique_ptr<PendingAnswer>(new PendingAnswer{
+                      std::move(made),
+                      {std::move(on_answer), "the file dialog was closed without an answer"}}));
 }
 
 }  // namespace vemmel::gtk

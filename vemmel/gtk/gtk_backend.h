@@ -122,7 +122,7 @@ class GtkBackend : public Backend {
     // (notifications.cpp).
     bool run_message_dialog_impl(const MessageBoxRequest& request) override;
     void show_message_dialog_impl(std::optional<WindowId> parent, const MessageBoxRequest& request,
-                                  std::function<void(bool)> on_answer) override;
+                                  std::function<void(Result<bool>)> on_answer) override;
     void show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
                                std::function<void(Result<FileDialogAnswer>)> on_answer) override;
     void show_notification_impl(const NotificationRequest& request,

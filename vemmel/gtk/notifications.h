@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "../core/answer_once.h"
 #include "../core/plugins/requests.h"
 #include "owned.h"
 #include "vemmel/result.h"
@@ -27,6 +28,14 @@ class DesktopNotifications : public std::enable_shared_from_this<DesktopNotifica
     static void server_changed(gpointer watcher);
     static void on_server_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer watcher);
     static void on_server_vanished(GDBusConnection*, const gchar*, gpointer watcher);
+
+    struct Asked {
+        std::weak_ptr<DesktopNotifications> self;
+        std::function<void(bool)> next;
+    };
+    static void capabilities_answered(GObject* source, GAsyncResult* result, Asked& asked);
+    static void notify_answered(GObject* source, GAsyncResult* result,
+                                detail::AnswerOnce<Result<std::uint32_t>>& pending);
 
     Result<GDBusConnection*> connection();
     void with_capabilities(std::function<void(bool reads_body_markup)> next);

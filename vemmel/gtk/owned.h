@@ -76,4 +76,15 @@ Receiver<T> receive(Owned<T>& owner) {
     return Receiver<T>(owner);
 }
 
+// Connects the handler with data that the connection owns: the data goes when
+// the handler is disconnected or the instance is disposed, whichever comes
+// first, and never while the handler runs.
+template <class Data>
+gulong connect_owned(gpointer instance, const char* signal, GCallback handler,
+                     std::unique_ptr<Data> data) {
+    return g_signal_connect_data(
+        instance, signal, handler, data.release(),
+        [](gpointer owned, GClosure*) { delete static_cast<Data*>(owned); }, GConnectFlags{});
+}
+
 }  // namespace vemmel::gtk

@@ -35,8 +35,18 @@ WindowDialogs::WindowDialogs(GtkWindow* parent) : parent_(parent) {
 
 WindowDialogs::~WindowDialogs() {
     g_signal_handlers_disconnect_by_data(parent_, this);
+    // The window is gone: nobody is left to answer its dialogs. Their answer
+    // handlers go with their data, which answers the waiters with an error.
     for (const auto& entry : entries_) {
-        g_signal_handlers_disconnect_by_data(entry.dialog.get(), this);
+        GObject* dialog = entry.dialog.get();
+        g_signal_handlers_disconnect_matched(dialog, G_SIGNAL_MATCH_ID,
+                                             g_signal_lookup("response", G_OBJECT_TYPE(dialog)), 0,
+                                             nullptr, nullptr, nullptr);
+        if (entry.native) {
+            gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
+        } else {
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+        }
     }
 }
 

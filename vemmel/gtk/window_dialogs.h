@@ -23,7 +23,8 @@ class WindowDialogs {
 
     // Shows the dialog now, or once the window is on screen again. Call it
     // before connecting the dialog's own "response" handlers: the dialog is
-    // let go when it answers.
+    // let go when it answers. Dialogs still open when the window goes are
+    // destroyed with their "response" handlers, unanswered.
     void add(GtkDialog* dialog);
     void add(GtkNativeDialog* dialog);
 

@@ -30,13 +30,16 @@ class DialogBackend {
     bool run_message_dialog(const MessageBoxRequest& request) {
         return run_message_dialog_impl(request);
     }
-    // Shows a message dialog without waiting; true means OK was chosen.
+    // Shows a message dialog without waiting; true means OK was chosen. A
+    // dialog that goes without an answer (destroyed with its window, say)
+    // answers an error.
     void show_message_dialog(std::optional<WindowId> parent, const MessageBoxRequest& request,
-                             std::function<void(bool)> on_answer) {
+                             std::function<void(Result<bool>)> on_answer) {
         show_message_dialog_impl(parent, request, std::move(on_answer));
     }
     // Shows a file dialog over the window without waiting; `on_answer` gets
-    // the chosen paths (nothing when cancelled).
+    // the chosen paths (nothing when cancelled), or an error when the dialog
+    // goes without an answer.
     void show_file_dialog(WindowId parent, const FileDialogRequest& request,
                           std::function<void(Result<FileDialogAnswer>)> on_answer) {
         show_file_dialog_impl(parent, request, std::move(on_answer));
@@ -54,7 +57,7 @@ class DialogBackend {
     virtual bool run_message_dialog_impl(const MessageBoxRequest& request) = 0;
     virtual void show_message_dialog_impl(std::optional<WindowId> parent,
                                           const MessageBoxRequest& request,
-                                          std::function<void(bool)> on_answer) = 0;
+                                          std::function<void(Result<bool>)> on_answer) = 0;
     virtual void show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
                                        std::function<void(Result<FileDialogAnswer>)> on_answer) = 0;
     virtual void show_notification_impl(const NotificationRequest& request,

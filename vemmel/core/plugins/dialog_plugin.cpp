@@ -221,7 +221,9 @@ void DialogPlugin::run(std::string_view command, PageCommandCall& call) {
         return;
     }
     // The dialog answers later, so the loop goes on meanwhile.
-    backend.show_message_dialog(window->id(), *request, [reply](bool ok) { reply.answer(ok); });
+    backend.show_message_dialog(window->id(), *request, [reply](Result<bool> ok) {
+        ok.ok() ? reply.answer(*ok) : reply.answer_error(ok.error().text);
+    });
 }
 
 }  // namespace vemmel::plugins
