@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include "../vemmel/core/app_state.h"
-#include "../vemmel/testing/memory_backend.h"
 #include "build_settings.h"
 #include "config.h"
 #include "grants.h"
 #include "lib.h"
+#include "testing/memory_backend.h"
+#include "testing/running_loop.h"
 #include "vemmel/access.h"
 #include "vemmel/permissions.h"
 
@@ -67,8 +67,7 @@ void GreetThroughTheRouter(benchmark::State& state) {
     auto builder = velstrand::make_builder();
     builder.backend(backend);
     auto app = std::move(builder).build(velstrand::make_context()).value();
-    (void)app.run();
-    backend->set_events(&app.handle().state());
+    const vemmel::testing::RunningLoop loop(app, backend);
     backend->window("main").url = velstrand::game_address("/vost/client/login.php");
     const std::string request = R"({"cmd":"greet","args":{"name":"世界"}})";
     for (auto _ : state) {

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "../../vemmel/gtk/gtk_backend.h"
+#include "gtk/gtk_backend.h"
 #include "xembed_tray.h"
 
 namespace vemmel::gtk {

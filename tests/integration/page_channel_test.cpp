@@ -22,8 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../../vemmel/gtk/gtk_backend.h"
 #include "grants.h"
+#include "gtk/gtk_backend.h"
 #include "lib.h"
 #include "page_probe.h"
 #include "vemmel/access.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "../../vemmel/gtk/gtk_backend.h"
+#include "gtk/gtk_backend.h"
 
 namespace velstrand::testing {
 namespace {

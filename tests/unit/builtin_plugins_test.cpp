@@ -4,14 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../../vemmel/core/access/calling_origin.h"
-#include "../../vemmel/core/app_state.h"
-#include "../../vemmel/core/builtins/builtin_plugins.h"
-#include "../../vemmel/core/builtins/event_plugin.h"
-#include "../../vemmel/testing/memory_backend.h"
+#include "access/calling_origin.h"
 #include "config.h"
 #include "lib.h"
 #include "program_fixture.h"
+#include "testing/memory_backend.h"
 #include "vemmel/global_shortcut.h"
 #include "vemmel/page_callback.h"
 
@@ -63,6 +60,10 @@ class BuiltinPlugins : public velstrand::testing::ProgramTest {
     }
     std::vector<vemmel::HotKeyEvent> handled;
     std::vector<std::string>& scripts() { return backend->window("main").evaluated_scripts; }
+    // Scripts the shell tried to run in a document of window "main".
+    std::ptrdiff_t evaluations() const {
+        return std::ranges::count(backend->operations(), std::string("eval_in_document main"));
+    }
 };
 
 TEST_F(BuiltinPlugins, AreReachedAfterTheAccessCheckButAreNotApplicationPlugins) {
@@ -220,7 +221,11 @@ TEST_F(BuiltinPlugins, BadArgumentsGetTheArgumentReadersErrorAndChangeNothing) {
               error("invalid args `label` for command `set_title`: command set_title expected a "
                     "value for key label but the IPC call used a bytes payload"));
     EXPECT_EQ(backend->window("main").title, title);
-    EXPECT_EQ(app->handle().state().builtins().events().listener_count(), 0u);
+    // The refused listens left no listener behind.
+    for (const auto* event : {"a", "a b"}) {
+        vemmel::emit_event(app->handle(), event, nullptr);
+    }
+    EXPECT_EQ(evaluations(), 0);
 }
 
 TEST_F(BuiltinPlugins, PathCommandsWorkOnTextOnly) {
@@ -297,10 +302,15 @@ TEST_F(BuiltinPlugins, EventsReachTheListenersOfTheirTarget) {
     EXPECT_TRUE(scripts().empty());
 
     EXPECT_EQ(call("plugin:event|unlisten", {{"event", "ping"}, {"eventId", id}}), ok(nullptr));
-    EXPECT_EQ(app->handle().state().builtins().events().listener_count(), 1u);
+    vemmel::emit_event(app->handle(), "ping", nullptr);
+    ASSERT_EQ(scripts().size(), 1u) << "only the listener of window \"other\" is left";
+    EXPECT_EQ(scripts()[0],
+              vemmel::page_callback_script(
+                  12, {{"event", "ping"}, {"id", targeted["ok"]}, {"payload", nullptr}}));
     backend->deliver_page_load("main", game_address("/"), vemmel::PageLoadInfo::Phase::Started);
-    EXPECT_EQ(app->handle().state().builtins().events().listener_count(), 0u)
-        << "a new document drops the old one's listeners";
+    const auto before = evaluations();
+    vemmel::emit_event(app->handle(), "ping", nullptr);
+    EXPECT_EQ(evaluations(), before) << "a new document drops the old one's listeners";
 }
 
 TEST_F(BuiltinPlugins, GlobalShortcutsOfAPageReachItsCallbackAndThePluginsHandler) {

@@ -5,8 +5,6 @@
 #include <set>
 #include <string>
 
-#include "../../vemmel/core/builtins/builtin_plugins.h"
-#include "../../vemmel/core/ipc/command_table.h"
 #include "grants.h"
 #include "program_fixture.h"
 #include "vemmel/permissions.h"
@@ -16,17 +14,7 @@ namespace {
 
 using testing::ProgramTest;
 
-class CommandTables : public ProgramTest {
-  protected:
-    // The plug-in a page reaches under the catalogue key, built-in first.
-    std::shared_ptr<vemmel::Plugin> plugin(std::string_view key) {
-        auto& state = app->handle().state();
-        if (key.starts_with("core:")) {
-            return state.builtins().find(key.substr(5));
-        }
-        return state.find_plugin(key);
-    }
-};
+using CommandTables = ProgramTest;
 
 // Each plug-in runs only commands its manifest knows, names each once, and
 // every command the program grants reaches a table; the plug-ins without a
@@ -39,11 +27,11 @@ TEST_F(CommandTables, AgreeWithTheCatalogueAndTheGrants) {
     std::set<std::string> handled;
     std::set<std::string> without_table;
     for (const auto& [key, manifest] : catalogue.manifests()) {
-        const auto found = plugin(key);
-        ASSERT_NE(found, nullptr) << key;
-        const std::string name(found->name());
-        const auto* table = dynamic_cast<const vemmel::detail::CommandTableSource*>(found.get());
-        if (table == nullptr) {
+        const auto found = vemmel::testing::plugin_commands(shell(), key);
+        ASSERT_TRUE(found.has_value()) << key;
+        const std::string& name = found->name;
+        const auto& table = found->table;
+        if (!table) {
             without_table.insert(name);
             continue;
         }
@@ -51,7 +39,7 @@ TEST_F(CommandTables, AgreeWithTheCatalogueAndTheGrants) {
         for (const auto& [identifier, permission] : manifest.permissions) {
             known.insert(permission.allowed_commands.begin(), permission.allowed_commands.end());
         }
-        for (const auto command : table->command_names()) {
+        for (const auto command : *table) {
             EXPECT_TRUE(known.contains(std::string(command))) << key << " runs " << command;
             EXPECT_TRUE(handled.insert("plugin:" + name + "|" + std::string(command)).second)
                 << key << " names " << command << " twice";

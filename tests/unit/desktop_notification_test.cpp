@@ -1,4 +1,4 @@
-#include "../../vemmel/core/plugins/desktop_notification.h"
+#include "plugins/notification/desktop_notification.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "../../vemmel/testing/memory_backend.h"
+#include "testing/memory_backend.h"
 #include "vemmel/builder.h"
 #include "vemmel/plugins.h"
 
@@ -95,6 +95,38 @@ TEST(MessageDialogs, WaitFromAnotherThreadWhileTheLoopShowsTheDialog) {
     worker.join();
     EXPECT_TRUE(answered.get());
     EXPECT_TRUE(backend->was_called("show_message_dialog Velstrand"));
+}
+
+TEST(WindowDialogs, OverAWindowThatIsGoneShowNothingAndAnswerLater) {
+    auto backend = std::make_shared<MemoryBackend>();
+    backend->answer_dialogs({true});
+    std::vector<std::string> answers;
+    Builder builder;
+    builder.backend(backend).setup([&](AppShell&) -> Status {
+        WindowDefinition definition;
+        definition.label = "page";
+        auto made = backend->create_window(definition, WebViewSetup{});
+        VEMMEL_TRY(made);
+        const WindowId gone = made.value();
+        VEMMEL_TRY(backend->destroy_window(gone));
+        backend->show_message_dialog(
+            gone, MessageBoxRequest{"m", "t", MessageKind::Info, std::nullopt, std::nullopt},
+            [&](Result<bool> ok) { answers.push_back(*ok ? "ok" : "no"); });
+        backend->show_file_dialog(gone, FileDialogRequest{}, [&](Result<FileDialogAnswer> answer) {
+            answers.push_back(answer.ok() ? "paths" : answer.error().text);
+        });
+        // Answers never come inside the call that asked.
+        EXPECT_TRUE(answers.empty());
+        return success();
+    });
+    auto app = std::move(builder).build(product_context());
+    ASSERT_TRUE(app.ok());
+    (void)app->run();
+    EXPECT_THAT(answers, ElementsAre("no", "window not found"));
+    EXPECT_TRUE(backend->shown_dialogs().empty());
+    for (const auto& operation : backend->operations()) {
+        EXPECT_FALSE(operation.starts_with("show_")) << operation;
+    }
 }
 
 }  // namespace

@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "../../vemmel/core/app_state.h"
-#include "../../vemmel/testing/memory_backend.h"
 #include "config.h"
 #include "lib.h"
 #include "program_fixture.h"
+#include "testing/memory_backend.h"
 
 namespace velstrand {
 namespace {
 
 using vemmel::testing::MemoryBackend;
 
-// The program on the in-memory platform; page commands arrive after its
-// loop went idle, as if it still ran.
+// The program on the in-memory platform, its loop running.
 class Greet : public velstrand::testing::ProgramTest {};
 
 TEST_F(Greet, AnswersTheNameUnchangedFromEveryPage) {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../../vemmel/testing/memory_backend.h"
+#include "testing/memory_backend.h"
 #include "vemmel/builder.h"
 #include "vemmel/global_shortcut.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "../../vemmel/core/assets/content_type.h"
-#include "../../vemmel/core/assets/local_pages.h"
-#include "../../vemmel/core/assets/page_policy.h"
-#include "../../vemmel/core/assets/request_key.h"
-#include "../../vemmel/testing/memory_backend.h"
+#include "assets/content_type.h"
+#include "assets/local_pages.h"
+#include "assets/page_policy.h"
+#include "assets/request_key.h"
 #include "lib.h"
+#include "testing/memory_backend.h"
 #include "vemmel/assets.h"
 
 namespace vemmel {

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "../../vemmel/core/access/calling_origin.h"
-#include "../../vemmel/core/ipc/new_window.h"
+#include "access/calling_origin.h"
+#include "ipc/new_window.h"
 #include "program_fixture.h"
 
 namespace velstrand {

@@ -1,14 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../../vemmel/core/access/calling_origin.h"
-#include "../../vemmel/core/app_state.h"
-#include "../../vemmel/core/ipc/router.h"
-#include "../../vemmel/testing/memory_backend.h"
+#include "access/calling_origin.h"
 #include "build_settings.h"
 #include "config.h"
 #include "grants.h"
+#include "ipc/router.h"
 #include "lib.h"
+#include "testing/memory_backend.h"
+#include "testing/running_loop.h"
 #include "vemmel/access.h"
 #include "vemmel/local_origin.h"
 #include "vemmel/permissions.h"
@@ -57,6 +57,7 @@ class PageCommands : public ::testing::Test {
     void SetUp() override { start(make_context()); }
 
     void start(vemmel::ShellContext context) {
+        loop.reset();
         backend = std::make_shared<MemoryBackend>();
         auto builder = make_builder();
         auto plugin = std::make_unique<RecordingPlugin>("dialog", "message");
@@ -64,9 +65,7 @@ class PageCommands : public ::testing::Test {
         builder.plugin(std::move(plugin));
         builder.backend(backend);
         app.emplace(std::move(builder).build(std::move(context)).value());
-        (void)app->run();
-        // Page commands arrive after the loop went idle, as if it still ran.
-        backend->set_events(&app->handle().state());
+        loop.emplace(*app, backend);
         at(login);
     }
     void at(std::string address) { backend->window("main").url = std::move(address); }
@@ -76,6 +75,7 @@ class PageCommands : public ::testing::Test {
     const std::string local = std::string(vemmel::local_origin) + "/index.html";
     std::shared_ptr<MemoryBackend> backend;
     std::optional<vemmel::Application> app;
+    std::optional<vemmel::testing::RunningLoop> loop;
     RecordingPlugin* dialog = nullptr;
 };
 

@@ -35,14 +35,8 @@ class PagePlugins : public testing::ProgramTest {
 
     // Sends the command as the page's bridge would; the page's answer lands in
     // the result once given.
-    std::shared_ptr<std::optional<PageAnswer>> send(std::string_view command, json args) {
-        auto answer = std::make_shared<std::optional<PageAnswer>>();
-        vemmel::IncomingPageMessage message;
-        message.request = json{{"cmd", command}, {"args", std::move(args)}}.dump();
-        message.sender.page_address = main().url;
-        shell().state().on_page_message(backend->id_of("main"), std::move(message),
-                                        [answer](PageAnswer reply) { *answer = std::move(reply); });
-        return answer;
+    vemmel::testing::MemoryBackend::AnswerSlot send(std::string_view command, json args) {
+        return backend->invoke_later("main", command, args);
     }
     // Sends the command, lets the loop run out of work and answers what the
     // page received by then.
@@ -51,9 +45,7 @@ class PagePlugins : public testing::ProgramTest {
         turn_loop();
         return *answer;
     }
-    void turn_loop() {
-        (void)backend->run_loop([] {});
-    }
+    void turn_loop() { loop->turn(); }
     std::string answer_of(std::string_view command, json args = json::object()) {
         return shown(call(command, std::move(args)));
     }
@@ -182,13 +174,9 @@ TEST_F(PagePlugins, DialogCommandsWithBadArgumentsAnswerTheReadersErrorAndShowNo
 }
 
 TEST_F(PagePlugins, ABytesPayloadIsRefusedInTheReadersForm) {
-    auto answer = std::make_shared<std::optional<PageAnswer>>();
-    vemmel::IncomingPageMessage message;
-    message.request = json{{"cmd", "plugin:dialog|message"}, {"bytes", {1, 2}}}.dump();
-    message.sender.page_address = main().url;
-    shell().state().on_page_message(backend->id_of("main"), std::move(message),
-                                    [answer](PageAnswer reply) { *answer = std::move(reply); });
-    EXPECT_EQ(shown(*answer),
+    const auto answer = backend->send_page_message(
+        "main", json{{"cmd", "plugin:dialog|message"}, {"bytes", {1, 2}}}.dump());
+    EXPECT_EQ(shown(answer),
               "error: invalid args `message` for command `message`: command message expected a "
               "value for key message but the IPC call used a bytes payload");
 }

@@ -1,4 +1,4 @@
-#include "../../vemmel/core/plugins/path_commands.h"
+#include "plugins/path/path_commands.h"
 
 #include <gtest/gtest.h>
 

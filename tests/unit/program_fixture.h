@@ -5,20 +5,22 @@
 #include <memory>
 #include <optional>
 
-#include "../../vemmel/core/app_state.h"
-#include "../../vemmel/testing/memory_backend.h"
 #include "config.h"
 #include "lib.h"
 #include "page_load.h"
+#include "testing/memory_backend.h"
+#include "testing/running_loop.h"
 
 namespace velstrand::testing {
 
-// The program as `run` assembles it, on a fresh in-memory platform, after its
-// loop has created window "main" and run set-up. Table tests call SetUp()
-// again for a fresh program per case.
+// The program as `run` assembles it, on a fresh in-memory platform, with its
+// loop running: it has created window "main" and run set-up, and waits for
+// the test's events. Table tests call SetUp() again for a fresh program per
+// case.
 class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        loop.reset();
         SET_UP_DONE = false;
         backend = std::make_shared<vemmel::testing::MemoryBackend>();
         auto builder = make_builder();
@@ -26,12 +28,13 @@ class ProgramTest : public ::testing::Test {
         auto built = std::move(builder).build(make_context());
         ASSERT_TRUE(built.ok()) << built.error().text;
         app.emplace(std::move(built).value());
-        ASSERT_EQ(app->run(), vemmel::testing::MemoryBackend::idle_exit_code);
-        // The loop has run out of work; platform events still reach the
-        // application, as they would from a loop that keeps turning.
-        backend->set_events(&app->handle().state());
+        loop.emplace(*app, backend);
+        ASSERT_EQ(loop->exit_code(), std::nullopt);
     }
-    void TearDown() override { SET_UP_DONE = false; }
+    void TearDown() override {
+        loop.reset();
+        SET_UP_DONE = false;
+    }
 
     vemmel::testing::MemoryWindow& main() { return backend->window("main"); }
     void load(const std::string& url,
@@ -42,6 +45,7 @@ class ProgramTest : public ::testing::Test {
 
     std::shared_ptr<vemmel::testing::MemoryBackend> backend;
     std::optional<vemmel::Application> app;
+    std::optional<vemmel::testing::RunningLoop> loop;
 };
 
 // Fatal stops end the process; death tests fork it.

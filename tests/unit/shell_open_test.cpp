@@ -1,5 +1,5 @@
-#include "../../vemmel/core/plugins/shell_open.h"
-#include "../../vemmel/core/plugins/shell_plugin.h"
+#include "plugins/shell/shell_open.h"
+#include "plugins/shell/shell_plugin.h"
 
 // GCC 12 warns of a moved std::function inside std::regex's automaton as
 // maybe uninitialised when sanitizers instrument it; the library is fine.

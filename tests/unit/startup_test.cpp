@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../../vemmel/testing/memory_backend.h"
 #include "config.h"
 #include "lib.h"
+#include "testing/memory_backend.h"
 
 namespace velstrand {
 namespace {

@@ -1,4 +1,4 @@
-#include "../../vemmel/core/tray/status_notifier_data.h"
+#include "tray/status_notifier_data.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

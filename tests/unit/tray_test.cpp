@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 
-#include "../../vemmel/testing/memory_backend.h"
 #include "build_settings.h"
 #include "config.h"
 #include "lib.h"
+#include "testing/memory_backend.h"
 #include "vemmel/builder.h"
 
 namespace velstrand {

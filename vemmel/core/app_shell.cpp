@@ -51,7 +51,7 @@ void AppShell::spawn(std::function<void()> task) const {
     // The platform learns of pending work, so a loop that ends when idle
     // waits for it.
     state_->backend().background_task_started();
-    state_->background.spawn([state = state_, task = std::move(task)] {
+    state_->background().spawn([state = state_, task = std::move(task)] {
         struct Finished {
             detail::AppState& state;
             ~Finished() { state.backend().background_task_finished(); }

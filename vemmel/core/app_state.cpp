@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "access/calling_origin.h"
-#include "builtins/builtin_plugins.h"
-#include "builtins/event_plugin.h"
 #include "debug_log.h"
 #include "ipc/new_window.h"
 #include "ipc/page_request.h"
 #include "ipc/router.h"
 #include "ipc/scripts.h"
+#include "plugins/event/event_plugin.h"
+#include "plugins/shared/builtin_plugins.h"
 #include "profile_folders.h"
 #include "vemmel/assets.h"
 #include "vemmel/fatal.h"
@@ -30,10 +30,17 @@ CallingPage calling_page(const std::string& window_label, PageSender sender) {
 
 }  // namespace
 
-AppState::AppState(std::shared_ptr<Backend> backend, ShellContext context)
-    : builtins_(std::make_unique<BuiltinPlugins>(*this)),
-      backend_(std::move(backend)),
-      context_(std::move(context)) {}
+std::shared_ptr<AppState> AppState::create(std::shared_ptr<Backend> backend, ShellContext context,
+                                           AppHandlers handlers) {
+    auto state = std::make_shared<AppState>(Made{}, std::move(backend), std::move(context),
+                                            std::move(handlers));
+    state->builtins_ = std::make_unique<plugins::BuiltinPlugins>(plugins::AppLink(state));
+    return state;
+}
+
+AppState::AppState(Made, std::shared_ptr<Backend> backend, ShellContext context,
+                   AppHandlers handlers)
+    : backend_(std::move(backend)), context_(std::move(context)), handlers_(std::move(handlers)) {}
 
 AppState::~AppState() = default;
 
@@ -115,7 +122,7 @@ void AppState::on_ready() {
     }
 
     // Set-up runs at most once: the handler leaves its slot before it runs.
-    auto handler = std::exchange(setup_handler, nullptr);
+    auto handler = std::exchange(handlers_.setup, nullptr);
     if (handler) {
         auto app = handle();
         if (auto status = handler(app); !status.ok()) {
@@ -131,7 +138,7 @@ void AppState::on_window_event(WindowId id, WindowEvent& event) {
     if (!window) {
         return;
     }
-    for (const auto& handler : window_event_handlers) {
+    for (const auto& handler : handlers_.window_events) {
         handler(*window, event);
     }
 
@@ -172,7 +179,7 @@ void AppState::on_page_load(WindowId id, const PageLoadInfo& info) {
     if (info.phase == PageLoadInfo::Phase::Started) {
         page_gone(id);
     }
-    auto handler = page_load_handler;
+    auto handler = handlers_.page_load;
     if (!handler || !*handler) {
         return;
     }
@@ -192,18 +199,18 @@ Result<LocalResponse> AppState::serve_local_page(std::string_view address) {
 }
 
 void AppState::on_menu_item_activated(MenuId menu, std::string_view item) {
-    if (const auto checked = tray.toggle_check(menu, item)) {
+    if (const auto checked = tray_.toggle_check(menu, item)) {
         backend_->set_menu_item_checked(menu, item, *checked);
     }
     const auto app = handle();
     const MenuChoice choice{std::string(item)};
-    for (const auto& listener : tray.menu_listeners()) {
+    for (const auto& listener : tray_.menu_listeners()) {
         listener(app, choice);
     }
 }
 
 void AppState::on_tray_pointer_event(const TrayPointerEvent& event) {
-    if (const auto handler = tray.icon_handler(event.id)) {
+    if (const auto handler = tray_.icon_handler(event.id)) {
         handler(TrayIcon(handle(), event.id), event);
     }
 }
@@ -251,7 +258,7 @@ void AppState::on_new_window_request(WindowId id, const NewWindowRequest& reques
 
 void AppState::route(PageMessage message, CommandReply reply) {
     RouteTargets targets{[this](std::string_view name) { return find_plugin(name); },
-                         &command_dispatcher};
+                         &handlers_.commands};
     targets.find_builtin = [this](std::string_view name) { return builtins_->find(name); };
     route_page_command(std::move(message), std::move(reply), context_.authority.get(), targets);
 }

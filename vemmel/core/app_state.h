@@ -13,20 +13,35 @@
 #include "vemmel/builder.h"
 #include "vemmel/context.h"
 
-namespace vemmel::detail {
-
+namespace vemmel::plugins {
 class BuiltinPlugins;
+}
+
+namespace vemmel::detail {
 
 struct WindowRecord {
     std::string label;
     WindowId id;
 };
 
+// The program's handlers, as the builder collected them.
+struct AppHandlers {
+    SetupHandler setup;
+    std::vector<WindowEventHandler> window_events;
+    std::shared_ptr<PageLoadHandler> page_load;
+    CommandDispatcher commands;
+};
+
 // Everything the running application holds. Handlers reach it through
 // AppShell and WebWindow handles.
 class AppState : public BackendEvents, public std::enable_shared_from_this<AppState> {
+    struct Made {};
+
   public:
-    AppState(std::shared_ptr<Backend> backend, ShellContext context);
+    // The application with its built-in plug-ins linked to it.
+    static std::shared_ptr<AppState> create(std::shared_ptr<Backend> backend, ShellContext context,
+                                            AppHandlers handlers);
+    AppState(Made, std::shared_ptr<Backend> backend, ShellContext context, AppHandlers handlers);
     ~AppState() override;
 
     Backend& backend() { return *backend_; }
@@ -37,15 +52,23 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     void add_plugin(std::shared_ptr<Plugin> plugin);
     std::vector<std::string> plugin_names() const;
     std::shared_ptr<Plugin> find_plugin(std::string_view name) const;
+    // The registered plug-in of that type, for the service it offers.
+    template <class P>
+    std::shared_ptr<P> find_plugin() const {
+        const std::lock_guard lock(mutex_);
+        for (const auto& plugin : plugins_) {
+            if (auto found = std::dynamic_pointer_cast<P>(plugin)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
 
     std::optional<WebWindow> find_window(std::string_view label);
     std::optional<WebWindow> find_window(WindowId id);
 
-    SetupHandler setup_handler;
-    std::vector<WindowEventHandler> window_event_handlers;
-    std::shared_ptr<PageLoadHandler> page_load_handler;
-    CommandDispatcher command_dispatcher;
-    BackgroundRuntime background;
+    // Where AppShell::spawn runs its tasks.
+    BackgroundRuntime& background() { return background_; }
 
     // The loop's ready report: create the configured windows, then set up.
     void on_ready();
@@ -68,8 +91,8 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     // Folders for the engine's profile, named after the identifier.
     WebViewSetup webview_setup() const;
 
-    // --- tray ---
-    TrayRegistry tray;
+    // The tray icons and menus the application keeps.
+    TrayRegistry& tray() { return tray_; }
     // The menu layer: reverses a check item's mark, then delivers the choice
     // to every menu listener.
     void on_menu_item_activated(MenuId menu, std::string_view item) override;
@@ -77,15 +100,18 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
 
     // --- built-in plug-ins ---
     // The shell's own plug-ins, apart from the application's.
-    BuiltinPlugins& builtins() { return *builtins_; }
+    plugins::BuiltinPlugins& builtins() { return *builtins_; }
 
   private:
     // The access check, then the plug-in or the application's dispatcher.
     void route(PageMessage message, CommandReply reply);
 
-    std::unique_ptr<BuiltinPlugins> builtins_;
+    std::unique_ptr<plugins::BuiltinPlugins> builtins_;
     std::shared_ptr<Backend> backend_;
     ShellContext context_;
+    AppHandlers handlers_;
+    BackgroundRuntime background_;
+    TrayRegistry tray_;
 
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Plugin>> plugins_;

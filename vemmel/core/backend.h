@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,33 @@ class Backend : public EventLoopBackend,
                 public RuntimeBackend {
   public:
     void set_events(BackendEvents* events) { events_ = events; }
+
+    // Dialogs that belong to a window. For a window that is gone no dialog
+    // shows: a message dialog answers false (nobody is left to ask), a file
+    // dialog "window not found"; the answer still comes on a later turn of
+    // the loop, as every answer does.
+    //
+    // Shows a message dialog without waiting; true means OK was chosen. A
+    // dialog that goes without an answer (destroyed, say) answers an error.
+    void show_message_dialog(std::optional<WindowId> parent, const MessageBoxRequest& request,
+                             std::function<void(Result<bool>)> on_answer) {
+        if (parent && !has_window_impl(*parent)) {
+            post([on_answer = std::move(on_answer)] { on_answer(false); });
+            return;
+        }
+        show_message_dialog_impl(parent, request, std::move(on_answer));
+    }
+    // Shows a file dialog over the window without waiting; `on_answer` gets
+    // the chosen paths (nothing when cancelled), or an error when the dialog
+    // goes without an answer.
+    void show_file_dialog(WindowId parent, const FileDialogRequest& request,
+                          std::function<void(Result<FileDialogAnswer>)> on_answer) {
+        if (!has_window_impl(parent)) {
+            post([on_answer = std::move(on_answer)] { on_answer(make_error("window not found")); });
+            return;
+        }
+        show_file_dialog_impl(parent, request, std::move(on_answer));
+    }
 
   protected:
     BackendEvents* events() const { return events_; }

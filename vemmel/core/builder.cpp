@@ -68,11 +68,10 @@ Result<Application> Builder::build(ShellContext context) && {
         return make_error("no platform backend is available");
     }
     VEMMEL_TRY(backend->initialize());
-    auto state = std::make_shared<detail::AppState>(std::move(backend), std::move(context));
-    state->setup_handler = std::move(parts_->setup);
-    state->window_event_handlers = std::move(parts_->window_event_handlers);
-    state->page_load_handler = std::move(parts_->page_load_handler);
-    state->command_dispatcher = std::move(parts_->dispatcher);
+    auto state = detail::AppState::create(
+        std::move(backend), std::move(context),
+        detail::AppHandlers{std::move(parts_->setup), std::move(parts_->window_event_handlers),
+                            std::move(parts_->page_load_handler), std::move(parts_->dispatcher)});
 
     auto app = state->handle();
     for (auto& plugin : parts_->plugins) {

@@ -1,8 +1,8 @@
 // Native message dialogs of the GTK backend.
 #include <memory>
 
-#include "../core/answer_once.h"
-#include "../core/boundary.h"
+#include "answer_once.h"
+#include "boundary.h"
 #include "gtk_backend.h"
 
 namespace vemmel::gtk {
@@ -87,16 +87,13 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-WindowDialogs* GtkBackend::page_dialogs(WindowId window) {
-    NativeWindow* native = find(window);
-    if (native == nullptr) {
-        return nullptr;
-    }
-    auto& dialogs = native->page_dialogs;
+WindowDialogs& GtkBackend::page_dialogs(WindowId window) {
+    NativeWindow& native = known(window);
+    auto& dialogs = native.page_dialogs;
     if (!dialogs) {
-        dialogs = std::make_unique<WindowDialogs>(native->window);
+        dialogs = std::make_unique<WindowDialogs>(native.window);
     }
-    return dialogs.get();
+    return *dialogs;
 }
 
 bool GtkBackend::run_message_dialog_impl(const MessageBoxRequest& request) {
@@ -115,15 +112,7 @@ bool GtkBackend::run_message_dialog_impl(const MessageBoxRequest& request) {
 void GtkBackend::show_message_dialog_impl(std::optional<WindowId> parent,
                                           const MessageBoxRequest& request,
                                           std::function<void(Result<bool>)> on_answer) {
-    WindowDialogs* dialogs = nullptr;
-    if (parent) {
-        dialogs = page_dialogs(*parent);
-        if (dialogs == nullptr) {
-            // Its window is gone: nobody is left to ask.
-            on_answer(false);
-            return;
-        }
-    }
+    WindowDialogs* dialogs = parent ? &page_dialogs(*parent) : nullptr;
     GtkWidget* dialog =
         make_message_dialog(request, dialogs != nullptr ? dialogs->parent() : nullptr);
     if (dialogs != nullptr) {

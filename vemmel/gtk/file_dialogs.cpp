@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "../core/answer_once.h"
-#include "../core/boundary.h"
+#include "answer_once.h"
+#include "boundary.h"
 #include "gtk_backend.h"
 
 namespace vemmel::gtk {
@@ -86,15 +86,14 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 void GtkBackend::show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
                                        std::function<void(Result<FileDialogAnswer>)> on_answer) {
-    WindowDialogs* dialogs = page_dialogs(parent);
-    GtkWindow* transient_for = dialogs != nullptr ? dialogs->parent() : nullptr;
+    WindowDialogs& dialogs = page_dialogs(parent);
     const bool saving = request.mode == FileDialogRequest::Mode::Save;
     const char* default_title = saving              ? "Save File"
                                 : request.directory ? "Open Folder"
                                                     : "Open File";
     auto made = adopt(
         gtk_file_chooser_native_new(request.title ? request.title->c_str() : default_title,
-                                    transient_for, chooser_action(request), nullptr, nullptr));
+                                    dialogs.parent(), chooser_action(request), nullptr, nullptr));
     GtkFileChooserNative* dialog = made.get();
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, !saving && request.multiple);
@@ -104,11 +103,7 @@ void GtkBackend::show_file_dialog_impl(WindowId parent, const FileDialogRequest&
     add_filters(chooser, request.filters);
     start_at(chooser, request);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    if (dialogs != nullptr) {
-        dialogs->add(GTK_NATIVE_DIALOG(dialog));
-    } else {
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-    }
+    dialogs.add(GTK_NATIVE_DIALOG(dialog));
     // A dialog that goes without an answer (with its window) answers an error.
     connect_owned(dialog, "response", G_CALLBACK(on_response),
                   std::unique_ptr<PendingAnswer>(new PendingAnswer{

@@ -1,5 +1,5 @@
 #include "gtk_backend.h"
-#include "../core/boundary.h"
+#include "boundary.h"
 #include "page_channel.h"
 #include "vemmel/error_line.h"
 

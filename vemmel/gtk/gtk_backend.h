@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "../core/backend.h"
+#include "backend.h"
 #include "owned.h"
 #include "window_dialogs.h"
 
@@ -131,8 +131,6 @@ class GtkBackend : public Backend {
 
     // Tray (gtk_tray.cpp). Menus are rendered from their data when an icon
     // shows them, so making one cannot fail here.
-    Status create_menu_item_impl(const MenuItemData&) override { return success(); }
-    Status create_menu_impl(const MenuData&) override { return success(); }
     Status create_tray_icon_impl(const TrayIconData& description) override;
     Result<bool> is_tray_icon_shown_impl(std::string_view id) override;
     void set_menu_item_checked_impl(MenuId menu, std::string_view item, bool checked) override;
@@ -151,8 +149,8 @@ class GtkBackend : public Backend {
     // The native parts of a window the entry points have found.
     NativeWindow& known(WindowId window) const { return *windows_.at(window); }
     WebKitWebContext* web_context(const WebViewSetup& setup);
-    // The page dialogs of the window, or nothing when it is gone.
-    WindowDialogs* page_dialogs(WindowId window);
+    // The dialogs of a window the platform has.
+    WindowDialogs& page_dialogs(WindowId window);
 
     bool initialized_ = false;
     int modal_dialogs_ = 0;

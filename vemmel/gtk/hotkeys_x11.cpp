@@ -7,7 +7,7 @@
 #include <gdk/gdkx.h>
 #undef Status
 
-#include "../core/boundary.h"
+#include "boundary.h"
 #include "hotkeys_x11.h"
 
 #include <algorithm>

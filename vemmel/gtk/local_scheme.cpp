@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/boundary.h"
+#include "boundary.h"
 #include "gtk_backend.h"
 #include "vemmel/local_origin.h"
 

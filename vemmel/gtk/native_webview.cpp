@@ -1,5 +1,5 @@
 // The engine's web view, handed to callbacks of the shell.
-#include "../core/boundary.h"
+#include "boundary.h"
 #include "compat.h"
 #include "gtk_backend.h"
 

@@ -1,6 +1,6 @@
 #include "new_windows.h"
 
-#include "../core/boundary.h"
+#include "boundary.h"
 
 namespace vemmel::gtk {
 namespace {

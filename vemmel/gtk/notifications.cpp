@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "../core/answer_once.h"
-#include "../core/boundary.h"
-#include "../core/plugins/desktop_notification.h"
+#include "answer_once.h"
+#include "boundary.h"
 #include "gtk_backend.h"
+#include "plugins/notification/desktop_notification.h"
 
 namespace vemmel::gtk {
 namespace {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "../core/answer_once.h"
-#include "../core/plugins/requests.h"
+#include "answer_once.h"
 #include "owned.h"
+#include "platform/requests.h"
 #include "vemmel/result.h"
 
 namespace vemmel::gtk {

@@ -1,6 +1,7 @@
 #include "page_channel.h"
-#include "../core/boundary.h"
+#include "boundary.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -33,12 +34,13 @@ void delete_loop_task(gpointer data) {
 // WebKit objects are touched on the loop thread only. An answer made there
 // (most are: the command ran in the message's own turn) goes at once; one
 // from another thread waits for a turn of the loop.
-void on_loop(LoopTask task) {
+template <class Task>
+void on_loop(Task&& task) {
     if (g_main_context_is_owner(g_main_context_default())) {
         detail::at_boundary(detail::stop_program, "page answer", task);
         return;
     }
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_loop_task, new LoopTask(std::move(task)),
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_loop_task, new LoopTask(std::forward<Task>(task)),
                     delete_loop_task);
 }
 
@@ -84,27 +86,35 @@ class PendingReply {
     std::atomic<bool> sent_{false};
 };
 
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-    const auto value = adopt(jsc_value_object_get_property(object, name));
-    if (!value || !jsc_value_is_string(value.get())) {
-        return std::nullopt;
-    }
-    g_autofree char* text = jsc_value_to_string(value.get());
-    return std::string(text != nullptr ? text : "");
-}
+// A message of the relay: a line each for its kind, the document's token,
+// origin and address, then the payload (see channel.js).
+struct RelayMessage {
+    std::string_view kind;
+    std::string_view document;
+    std::string_view origin;
+    std::string_view address;
+    std::string_view payload;
+};
 
-bool true_property(JSCValue* object, const char* name) {
-    const auto value = adopt(jsc_value_object_get_property(object, name));
-    return value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
+std::optional<RelayMessage> read_relay_message(std::string_view text) {
+    std::array<std::string_view, 4> lines;
+    for (auto& line : lines) {
+        const auto end = text.find('\n');
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+    }
+    return RelayMessage{lines[0], lines[1], lines[2], lines[3], text};
 }
 
 // The frame that sent the message, as its relay reports it, in the web view
 // that shows it.
-PageSender sender_of(WebKitWebView* web_view, JSCValue* message) {
+PageSender sender_of(WebKitWebView* web_view, const RelayMessage& message) {
     const char* uri = webkit_web_view_get_uri(web_view);
-    return PageSender{uri != nullptr ? uri : "", string_property(message, "href"),
-                      string_property(message, "origin"),
-                      string_property(message, "document").value_or("")};
+    return PageSender{uri != nullptr ? uri : "", std::string(message.address),
+                      std::string(message.origin), std::string(message.document)};
 }
 
 void deliver(WebKitWebView* web_view, JSCValue* value,
@@ -117,10 +127,11 @@ void deliver(WebKitWebView* web_view, JSCValue* value,
         return;
     }
     GtkBackend& backend = *link->backend;
-    const bool relayed = jsc_value_is_object(value);
-    if (auto address = relayed ? string_property(value, "intent") : std::nullopt) {
-        NewWindowIntent intent{std::move(*address), true_property(value, "form"),
-                               sender_of(web_view, value)};
+    g_autofree char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+    const auto relayed = text != nullptr ? read_relay_message(text) : std::nullopt;
+    if (relayed && (relayed->kind == "intent" || relayed->kind == "form-intent")) {
+        NewWindowIntent intent{std::string(relayed->payload), relayed->kind == "form-intent",
+                               sender_of(web_view, *relayed)};
         backend.deliver([&backend, window = link->window, intent = std::move(intent)]() mutable {
             if (BackendEvents* sink = backend.event_sink()) {
                 sink->on_new_window_intent(window, std::move(intent));
@@ -129,12 +140,11 @@ void deliver(WebKitWebView* web_view, JSCValue* value,
         sender(nlohmann::json(nullptr));
         return;
     }
-    auto request = relayed ? string_property(value, "request") : std::nullopt;
-    if (!request) {
+    if (!relayed || relayed->kind != "request") {
         sender(make_error("malformed page command: not a message of the shell's relay"));
         return;
     }
-    IncomingPageMessage message{std::move(*request), sender_of(web_view, value)};
+    IncomingPageMessage message{std::string(relayed->payload), sender_of(web_view, *relayed)};
     backend.deliver([&backend, window = link->window, message = std::move(message),
                      sender = std::move(sender)]() mutable {
         if (BackendEvents* sink = backend.event_sink()) {

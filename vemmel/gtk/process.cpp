@@ -1,7 +1,7 @@
 // Starting programs without waiting for them.
 #include <vector>
 
-#include "../core/boundary.h"
+#include "boundary.h"
 #include "gtk_backend.h"
 
 namespace vemmel::gtk {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "../core/backend.h"
+#include "backend.h"
 #include "owned.h"
 
 // The GTK backend's tray icons: a StatusNotifierItem for the panels that

@@ -1,7 +1,7 @@
 // The tray's own pop-up menu and the way tray events reach the shell.
 #include <exception>
 
-#include "../core/boundary.h"
+#include "boundary.h"
 #include "gtk_backend.h"
 #include "tray.h"
 

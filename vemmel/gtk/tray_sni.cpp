@@ -6,10 +6,10 @@
 
 #include <exception>
 
-#include "../core/boundary.h"
-#include "../core/tray/status_notifier_data.h"
+#include "boundary.h"
 #include "gtk_backend.h"
 #include "tray.h"
+#include "tray/status_notifier_data.h"
 
 namespace vemmel::gtk {
 namespace {

@@ -1,7 +1,7 @@
 // The tray icon as an XEmbed icon, for desktops whose system tray speaks
 // only the older protocol. GtkStatusIcon is deprecated but still the one
 // XEmbed tray client GTK 3 ships.
-#include "../core/boundary.h"
+#include "boundary.h"
 #include "gtk_backend.h"
 #include "tray.h"
 

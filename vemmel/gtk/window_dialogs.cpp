@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "../core/boundary.h"
+#include "boundary.h"
 
 namespace vemmel::gtk {
 namespace {

@@ -2,13 +2,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../core/boundary.h"
-#include "../core/profile_folders.h"
+#include "boundary.h"
 #include "frame_extents.h"
 #include "gtk_backend.h"
 #include "local_scheme.h"
 #include "new_windows.h"
 #include "page_channel.h"
+#include "profile_folders.h"
 #include "user_time.h"
 #include "vemmel/local_origin.h"
 

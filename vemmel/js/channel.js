@@ -33,11 +33,13 @@
   var REQUEST = 'vemmel:ipc-request';
   var REPLY = 'vemmel:ipc-reply';
 
-  function post(message) {
-    message.href = String(location.href);
-    message.origin = String(self.origin);
-    message.document = token;
-    return channel.postMessage(message);
+  // A message is one text, which the shell reads in one piece: a line each
+  // for its kind, this document's token, origin and address, then the
+  // payload. A serialised address holds no line break, so the payload is all
+  // the rest.
+  function post(kind, payload) {
+    return channel.postMessage(kind + '\n' + token + '\n' + String(self.origin) + '\n' +
+                               String(location.href) + '\n' + payload);
   }
 
   document.addEventListener(REQUEST, function (event) {
@@ -53,7 +55,7 @@
     function answer(envelope) {
       document.dispatchEvent(new CustomEvent(REPLY, {detail: id + ':' + envelope}));
     }
-    post({request: text.slice(colon + 1)}).then(function (reply) {
+    post('request', text.slice(colon + 1)).then(function (reply) {
       answer(typeof reply === 'string' ? reply : JSON.stringify({error: 'no answer from the shell'}));
     }, function (error) {
       answer(JSON.stringify({error: String(error && error.message ? error.message : error)}));
@@ -89,7 +91,7 @@
     }
   }
   function announce(address, form) {
-    post({intent: String(address), form: form}).catch(function () {});
+    post(form ? 'form-intent' : 'intent', String(address)).catch(function () {});
   }
 
   // After the page's own listeners: a click it cancelled opens nothing.

@@ -112,25 +112,39 @@ void MemoryBackend::request_new_window(std::string_view label, std::string addre
     events()->on_new_window_request(id_of(label), NewWindowRequest{std::move(address), form});
 }
 
-std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view label,
+MemoryBackend::AnswerSlot MemoryBackend::post_page_message(std::string_view label,
                                                            std::string request,
                                                            std::optional<Frame> frame) {
+    auto answer = std::make_shared<std::optional<PageAnswer>>();
     if (events() == nullptr) {
-        return make_error("the shell is not running");
+        *answer = make_error("the shell is not running");
+        return answer;
     }
     const auto id = id_of(label);
     IncomingPageMessage message{std::move(request), sender(id, std::move(frame))};
-    auto answer = std::make_shared<std::optional<PageAnswer>>();
     events()->on_page_message(id, std::move(message),
                               [answer](PageAnswer reply) { *answer = std::move(reply); });
-    return *answer;
+    return answer;
+}
+
+std::optional<PageAnswer> MemoryBackend::send_page_message(std::string_view label,
+                                                           std::string request,
+                                                           std::optional<Frame> frame) {
+    return *post_page_message(label, std::move(request), std::move(frame));
+}
+
+MemoryBackend::AnswerSlot MemoryBackend::invoke_later(std::string_view label,
+                                                      std::string_view command,
+                                                      const nlohmann::json& args,
+                                                      std::optional<Frame> frame) {
+    nlohmann::json request = {{"cmd", command}, {"args", args}};
+    return post_page_message(label, request.dump(), std::move(frame));
 }
 
 std::optional<PageAnswer> MemoryBackend::invoke(std::string_view label, std::string_view command,
                                                 const nlohmann::json& args,
                                                 std::optional<Frame> frame) {
-    nlohmann::json request = {{"cmd", command}, {"args", args}};
-    return send_page_message(label, request.dump(), std::move(frame));
+    return *invoke_later(label, command, args, std::move(frame));
 }
 
 Status MemoryBackend::initialize_impl() {
@@ -478,9 +492,7 @@ void MemoryBackend::show_message_dialog_impl(std::optional<WindowId> parent,
         const std::lock_guard lock(mutex_);
         std::string line = "show_message_dialog " + request.title;
         if (parent) {
-            const auto found = windows_.find(*parent);
-            line += " over " + (found != windows_.end() ? found->second.definition.label
-                                                        : std::to_string(*parent));
+            line += " over " + windows_.at(*parent).definition.label;
         }
         operations_.push_back(std::move(line));
         shown_dialogs_.push_back(request);
@@ -591,14 +603,14 @@ void MemoryBackend::close_open_dialogs(bool answer) {
     }
 }
 
-Status MemoryBackend::create_menu_item_impl(const MenuItemData& item) {
+Status MemoryBackend::menu_item_made_impl(const MenuItemData& item) {
     VEMMEL_TRY(record("create_menu_item", item.id));
     const std::lock_guard lock(mutex_);
     created_menu_items_.push_back(item);
     return success();
 }
 
-Status MemoryBackend::create_menu_impl(const MenuData& menu) {
+Status MemoryBackend::menu_made_impl(const MenuData& menu) {
     VEMMEL_TRY(record("create_menu", std::to_string(menu.items.size())));
     const std::lock_guard lock(mutex_);
     created_menus_.push_back(menu);
@@ -784,9 +796,7 @@ std::vector<FileDialogRequest> MemoryBackend::shown_file_dialogs() const {
 
 void MemoryBackend::show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
                                           std::function<void(Result<FileDialogAnswer>)> on_answer) {
-    // A dialog over a window that is gone answers as the window would.
-    auto found = has_window_impl(parent) ? record_on(parent, "show_file_dialog")
-                                         : Result<MemoryWindow*>(make_error("window not found"));
+    auto found = record_on(parent, "show_file_dialog");
     if (!found.ok()) {
         post([on_answer = std::move(on_answer), error = found.error()] { on_answer(error); });
         return;

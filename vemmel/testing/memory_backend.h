@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "../core/backend.h"
+#include "backend.h"
 
 namespace vemmel::testing {
 
@@ -112,6 +112,12 @@ class MemoryBackend : public Backend {
     std::optional<PageAnswer> invoke(std::string_view label, std::string_view command,
                                      const nlohmann::json& args = nlohmann::json::object(),
                                      std::optional<Frame> frame = std::nullopt);
+    // The same for an answer that may come in a later turn of the loop (a
+    // dialog's): the slot holds it once the shell has answered.
+    using AnswerSlot = std::shared_ptr<const std::optional<PageAnswer>>;
+    AnswerSlot invoke_later(std::string_view label, std::string_view command,
+                            const nlohmann::json& args = nlohmann::json::object(),
+                            std::optional<Frame> frame = std::nullopt);
     // A frame (the page itself when none is named) says, as the shell's
     // bridge would, that it is about to ask for a new window.
     void announce_new_window(std::string_view label, std::string address, bool form = false,
@@ -169,6 +175,9 @@ class MemoryBackend : public Backend {
     std::vector<std::chrono::nanoseconds> sleeps() const;
 
   protected:
+    // Sends the request text and answers the slot the shell's answer lands in.
+    AnswerSlot post_page_message(std::string_view label, std::string request,
+                                 std::optional<Frame> frame);
     // The window's page, or the frame in it, as the sender of a message.
     PageSender sender(WindowId window, std::optional<Frame> frame) const;
     // Records the operation; answers the injected error if it should fail.
@@ -243,8 +252,6 @@ class MemoryBackend : public Backend {
     void close_notification_impl(std::uint32_t id) override;
 
     // Tray.
-    Status create_menu_item_impl(const MenuItemData& item) override;
-    Status create_menu_impl(const MenuData& menu) override;
     Status create_tray_icon_impl(const TrayIconData& description) override;
     Result<bool> is_tray_icon_shown_impl(std::string_view id) override;
     void set_menu_item_checked_impl(MenuId menu, std::string_view item, bool checked) override;
@@ -263,6 +270,8 @@ class MemoryBackend : public Backend {
     void background_task_started_impl() override;
     void background_task_finished_impl() override;
     void sleep_current_thread_impl(std::chrono::nanoseconds duration) override;
+    Status menu_item_made_impl(const MenuItemData& item) override;
+    Status menu_made_impl(const MenuData& menu) override;
 
     mutable std::mutex mutex_;
     std::condition_variable work_ready_;

@@ -1,5 +1,5 @@
 #include "vemmel/patterns.h"
-#include "../ascii.h"
+#include "ascii.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 #include "content_type.h"
-#include "../ascii.h"
+#include "ascii.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 #include "page_policy.h"
-#include "../ascii.h"
+#include "ascii.h"
 
 #include <vector>
 

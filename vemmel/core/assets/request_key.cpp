@@ -1,5 +1,5 @@
 #include "request_key.h"
-#include "../ascii.h"
+#include "ascii.h"
 
 #include <algorithm>
 #include <optional>

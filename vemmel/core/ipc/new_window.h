@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "../backend.h"
+#include "backend.h"
 #include "vemmel/page_command.h"
 
 namespace vemmel::detail {

@@ -1,8 +1,9 @@
 #include "vemmel/page_callback.h"
 
-#include "../app_state.h"
-#include "../builtins/builtin_plugins.h"
-#include "../builtins/event_plugin.h"
+#include "app_state.h"
+#include "plugins/event/event_plugin.h"
+#include "plugins/shared/builtin_plugins.h"
+#include "shell_access.h"
 
 namespace vemmel {
 
@@ -18,7 +19,7 @@ std::string page_callback_script(CallbackId callback, const nlohmann::json& payl
 
 Status emit_to_page(const WebWindow& window, const PageCallback& callback,
                     const nlohmann::json& payload) {
-    auto call = [state = window.app().state().shared_from_this(), id = window.id(),
+    auto call = [state = detail::ShellAccess::state(window).shared_from_this(), id = window.id(),
                  document = callback.document,
                  script = page_callback_script(callback.id, payload)] {
         return state->backend().eval_in_document(id, document, script);
@@ -32,12 +33,12 @@ Status emit_to_page(const WebWindow& window, const PageCallback& callback,
 }
 
 void emit_event(const AppShell& app, std::string_view event, const nlohmann::json& payload) {
-    app.state().builtins().events().emit(event, payload, std::nullopt);
+    detail::state_of(app).builtins().events().emit(event, payload, std::nullopt);
 }
 
 void emit_event_to(const AppShell& app, std::string_view target, std::string_view event,
                    const nlohmann::json& payload) {
-    app.state().builtins().events().emit(event, payload, std::string(target));
+    detail::state_of(app).builtins().events().emit(event, payload, std::string(target));
 }
 
 }  // namespace vemmel

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "../plugins/requests.h"
+#include "requests.h"
 #include "vemmel/dialogs.h"
 #include "vemmel/result.h"
 #include "windows.h"
@@ -30,20 +30,8 @@ class DialogBackend {
     bool run_message_dialog(const MessageBoxRequest& request) {
         return run_message_dialog_impl(request);
     }
-    // Shows a message dialog without waiting; true means OK was chosen. A
-    // dialog that goes without an answer (destroyed with its window, say)
-    // answers an error.
-    void show_message_dialog(std::optional<WindowId> parent, const MessageBoxRequest& request,
-                             std::function<void(Result<bool>)> on_answer) {
-        show_message_dialog_impl(parent, request, std::move(on_answer));
-    }
-    // Shows a file dialog over the window without waiting; `on_answer` gets
-    // the chosen paths (nothing when cancelled), or an error when the dialog
-    // goes without an answer.
-    void show_file_dialog(WindowId parent, const FileDialogRequest& request,
-                          std::function<void(Result<FileDialogAnswer>)> on_answer) {
-        show_file_dialog_impl(parent, request, std::move(on_answer));
-    }
+    // Dialogs over a window (`show_message_dialog`, `show_file_dialog`)
+    // start from `Backend`, which checks the window first.
     // Shows a desktop notification; `on_shown` gets the server's id for it,
     // or an error (no notification server, say).
     void show_notification(const NotificationRequest& request,
@@ -55,6 +43,7 @@ class DialogBackend {
 
   protected:
     virtual bool run_message_dialog_impl(const MessageBoxRequest& request) = 0;
+    // Called with no parent or one the platform has.
     virtual void show_message_dialog_impl(std::optional<WindowId> parent,
                                           const MessageBoxRequest& request,
                                           std::function<void(Result<bool>)> on_answer) = 0;

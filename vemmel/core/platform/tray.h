@@ -18,10 +18,6 @@ class TrayBackend {
   public:
     virtual ~TrayBackend() = default;
 
-    // Menu items and menus are portable data that a platform renders when a
-    // tray icon shows them; a platform may still refuse to make one.
-    Status create_menu_item(const MenuItemData& item) { return create_menu_item_impl(item); }
-    Status create_menu(const MenuData& menu) { return create_menu_impl(menu); }
     // Offers a tray icon with its menu to the desktop's tray, also to a tray
     // that starts later; fails only where no kind of tray could ever show it.
     Status create_tray_icon(const TrayIconData& description) {
@@ -36,8 +32,6 @@ class TrayBackend {
     }
 
   protected:
-    virtual Status create_menu_item_impl(const MenuItemData& item) = 0;
-    virtual Status create_menu_impl(const MenuData& menu) = 0;
     virtual Status create_tray_icon_impl(const TrayIconData& description) = 0;
     virtual Result<bool> is_tray_icon_shown_impl(std::string_view id) = 0;
     virtual void set_menu_item_checked_impl(MenuId menu, std::string_view item, bool checked) = 0;

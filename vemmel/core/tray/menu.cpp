@@ -1,20 +1,15 @@
 #include "vemmel/menu.h"
 
-#include "../app_state.h"
-#include "../on_loop.h"
+#include "app_state.h"
 #include "menu_state.h"
+#include "shell_access.h"
 
 namespace vemmel {
 namespace {
 
 Result<std::shared_ptr<detail::MenuItemState>> make_item(const AppShell& app,
                                                          MenuItemData description) {
-    auto& backend = app.state().backend();
-    const auto made = detail::call_on_loop<Status>(
-        backend, [&] { return backend.create_menu_item(description); });
-    if (!made.ok()) {
-        return made.error();
-    }
+    VEMMEL_TRY(detail::state_of(app).backend().menu_item_made(description));
     auto state = std::make_shared<detail::MenuItemState>();
     state->description = std::move(description);
     return state;
@@ -55,18 +50,12 @@ MenuItemData MenuItem::description() const {
 
 Result<Menu> Menu::with_items(const AppShell& app, std::vector<MenuItem> items) {
     auto state = std::make_shared<detail::MenuState>();
-    state->id = app.state().tray.next_menu_id();
+    state->id = detail::state_of(app).tray().next_menu_id();
     for (const auto& item : items) {
-        state->items.push_back(item.state());
+        state->items.push_back(detail::ShellAccess::state(item));
     }
     Menu menu(std::move(state));
-    auto& backend = app.state().backend();
-    const auto description = menu.description();
-    const auto made =
-        detail::call_on_loop<Status>(backend, [&] { return backend.create_menu(description); });
-    if (!made.ok()) {
-        return made.error();
-    }
+    VEMMEL_TRY(detail::state_of(app).backend().menu_made(menu.description()));
     return menu;
 }
 

@@ -1,6 +1,7 @@
-#include "../app_state.h"
-#include "../on_loop.h"
+#include "app_state.h"
 #include "menu_state.h"
+#include "on_loop.h"
+#include "shell_access.h"
 #include "vemmel/tray.h"
 
 namespace vemmel {
@@ -40,13 +41,13 @@ TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayIconEventHandler handle
 }
 
 Result<bool> TrayIcon::is_shown() const {
-    auto& backend = app_.state().backend();
+    auto& backend = detail::state_of(app_).backend();
     return detail::call_on_loop<Result<bool>>(backend,
                                               [&] { return backend.is_tray_icon_shown(id_); });
 }
 
 std::optional<TrayIcon> tray_icon_by_id(const AppShell& app, std::string_view id) {
-    if (!app.state().tray.has_icon(id)) {
+    if (!detail::state_of(app).tray().has_icon(id)) {
         return std::nullopt;
     }
     return TrayIcon(app, std::string(id));
@@ -56,14 +57,14 @@ Result<TrayIcon> TrayIconBuilder::build(const AppShell& app) && {
     if (menu_) {
         description_.menu = menu_->description();
     }
-    auto& backend = app.state().backend();
+    auto& backend = detail::state_of(app).backend();
     const auto shown = detail::call_on_loop<Status>(
         backend, [&] { return backend.create_tray_icon(description_); });
     if (!shown.ok()) {
         return shown.error();
     }
-    app.state().tray.add(description_.id, std::move(menu_), std::move(menu_handler_),
-                         std::move(icon_handler_));
+    detail::state_of(app).tray().add(description_.id, std::move(menu_), std::move(menu_handler_),
+                                     std::move(icon_handler_));
     return TrayIcon(app, description_.id);
 }
 

@@ -1,4 +1,5 @@
 #include "menu_state.h"
+#include "shell_access.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ std::optional<bool> TrayRegistry::toggle_check(MenuId menu, std::string_view ite
         if (!icon.menu || icon.menu->id() != menu) {
             continue;
         }
-        for (const auto& entry : icon.menu->state()->items) {
+        for (const auto& entry : ShellAccess::state(*icon.menu)->items) {
             const std::lock_guard item_lock(entry->mutex);
             if (entry->description.id == item && entry->description.kind == MenuItemKind::Check) {
                 entry->description.checked = !entry->description.checked;

@@ -20,7 +20,8 @@ namespace vemmel {
 
 namespace detail {
 class AppState;
-}
+struct ShellAccess;
+}  // namespace detail
 
 class Plugin;
 class WebWindow;
@@ -59,9 +60,8 @@ class AppShell {
     // Blocks the calling thread for the duration.
     void sleep_current_thread(std::chrono::nanoseconds duration) const;
 
-    detail::AppState& state() const { return *state_; }
-
   private:
+    friend struct detail::ShellAccess;
     std::shared_ptr<detail::AppState> state_;
 };
 
@@ -113,6 +113,7 @@ class WebWindow {
     Status with_webview(NativeWebViewCallback callback) const;
 
   private:
+    friend struct detail::ShellAccess;
     std::shared_ptr<detail::AppState> state_;
     std::uint64_t id_;
     std::string label_;

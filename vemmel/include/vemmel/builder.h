@@ -16,6 +16,10 @@ namespace vemmel {
 
 class Backend;
 
+namespace detail {
+struct ShellAccess;
+}
+
 using SetupHandler = std::function<Status(AppShell&)>;
 using WindowEventHandler = std::function<void(const WebWindow&, WindowEvent&)>;
 using PageLoadHandler = std::function<void(const WebView&, const PageLoadInfo&)>;
@@ -42,6 +46,7 @@ class Application {
     int run();
 
   private:
+    friend struct detail::ShellAccess;
     std::shared_ptr<detail::AppState> state_;
 };
 

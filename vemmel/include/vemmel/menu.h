@@ -16,6 +16,7 @@ class AppShell;
 namespace detail {
 struct MenuItemState;
 struct MenuState;
+struct ShellAccess;
 }  // namespace detail
 
 enum class MenuItemKind { Plain, Check };
@@ -58,9 +59,8 @@ class MenuItem {
     // A copy of the item's description, with its current check mark.
     MenuItemData description() const;
 
-    const std::shared_ptr<detail::MenuItemState>& state() const { return state_; }
-
   private:
+    friend struct detail::ShellAccess;
     explicit MenuItem(std::shared_ptr<detail::MenuItemState> state) : state_(std::move(state)) {}
     std::shared_ptr<detail::MenuItemState> state_;
 };
@@ -73,9 +73,8 @@ class Menu {
     MenuId id() const;
     MenuData description() const;
 
-    const std::shared_ptr<detail::MenuState>& state() const { return state_; }
-
   private:
+    friend struct detail::ShellAccess;
     explicit Menu(std::shared_ptr<detail::MenuState> state) : state_(std::move(state)) {}
     std::shared_ptr<detail::MenuState> state_;
 };

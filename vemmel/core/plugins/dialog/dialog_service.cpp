@@ -1,0 +1,59 @@
+#include "vemmel/dialogs.h"
+
+#include <future>
+#include <memory>
+
+#include "app_state.h"
+#include "dialog_plugin.h"
+#include "shell_access.h"
+
+namespace vemmel {
+
+MessageDialogBuilder::MessageDialogBuilder(AppShell app, std::string text) : app_(std::move(app)) {
+    request_.text = std::move(text);
+    request_.title = app_.product().name;
+}
+
+MessageDialogBuilder& MessageDialogBuilder::kind(MessageKind kind) {
+    request_.kind = kind;
+    return *this;
+}
+
+MessageDialogBuilder& MessageDialogBuilder::title(std::string title) {
+    request_.title = std::move(title);
+    return *this;
+}
+
+MessageDialogBuilder& MessageDialogBuilder::ok_label(std::string label) {
+    request_.ok_label = std::move(label);
+    return *this;
+}
+
+MessageDialogBuilder& MessageDialogBuilder::cancel_label(std::string label) {
+    request_.cancel_label = std::move(label);
+    return *this;
+}
+
+bool MessageDialogBuilder::blocking_show() const {
+    auto& backend = detail::state_of(app_).backend();
+    if (backend.is_loop_thread()) {
+        return backend.run_message_dialog(request_);
+    }
+    auto answer = std::make_shared<std::promise<bool>>();
+    auto answered = answer->get_future();
+    backend.post([&backend, request = request_, answer] {
+        backend.show_message_dialog(std::nullopt, request, [answer](Result<bool> ok) {
+            answer->set_value(ok.ok() && *ok);
+        });
+    });
+    return answered.get();
+}
+
+std::optional<MessageDialogs> dialog_service(const AppShell& app) {
+    if (!detail::state_of(app).find_plugin<plugins::DialogPlugin>()) {
+        return std::nullopt;
+    }
+    return MessageDialogs(app);
+}
+
+}  // namespace vemmel
