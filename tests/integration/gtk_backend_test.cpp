@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -255,7 +256,7 @@ TEST_F(GtkBackendOnXvfb, MessageDialogsShowTheThemesIconForTheirKind) {
         for (const auto& [kind, icon] : cases) {
             SCOPED_TRACE(icon);
             MessageBoxRequest request{"text", "title", kind, std::nullopt, std::nullopt};
-            backend.show_message_dialog(std::nullopt, request, [](bool) {});
+            backend.show_message_dialog(std::nullopt, request, [](Result<bool>) {});
             const auto dialogs = shown_windows(GTK_TYPE_MESSAGE_DIALOG);
             ASSERT_EQ(dialogs.size(), 1u);
             std::vector<GtkImage*> images;
@@ -280,7 +281,8 @@ TEST_F(GtkBackendOnXvfb, APagesMessageDialogHidesAndComesBackWithItsWindowStillA
         std::vector<bool> answers;
         const MessageBoxRequest request{"m", "Velstrand", MessageKind::Info, std::nullopt,
                                         std::nullopt};
-        backend.show_message_dialog(window, request, [&](bool ok) { answers.push_back(ok); });
+        backend.show_message_dialog(window, request,
+                                    [&](Result<bool> ok) { answers.push_back(*ok); });
         ASSERT_EQ(shown_windows(GTK_TYPE_MESSAGE_DIALOG).size(), 1u);
         GtkWindow* dialog = shown_windows(GTK_TYPE_MESSAGE_DIALOG)[0];
         EXPECT_NE(gtk_window_get_transient_for(dialog), nullptr);
@@ -288,7 +290,8 @@ TEST_F(GtkBackendOnXvfb, APagesMessageDialogHidesAndComesBackWithItsWindowStillA
         ASSERT_TRUE(backend.hide(window).ok());
         EXPECT_TRUE(shown_windows(GTK_TYPE_MESSAGE_DIALOG).empty());
         // One the page opens while its window is hidden waits for the window.
-        backend.show_message_dialog(window, request, [&](bool ok) { answers.push_back(!ok); });
+        backend.show_message_dialog(window, request,
+                                    [&](Result<bool> ok) { answers.push_back(!*ok); });
         EXPECT_TRUE(shown_windows(GTK_TYPE_MESSAGE_DIALOG).empty());
 
         ASSERT_TRUE(backend.show(window).ok());
@@ -300,6 +303,79 @@ TEST_F(GtkBackendOnXvfb, APagesMessageDialogHidesAndComesBackWithItsWindowStillA
         }
         EXPECT_EQ(answers, (std::vector<bool>{true, false}));
         EXPECT_TRUE(shown_windows(GTK_TYPE_MESSAGE_DIALOG).empty());
+    });
+}
+
+TEST_F(GtkBackendOnXvfb, ADialogThatGoesWithoutAnAnswerGivesItsWaiterAnErrorInsteadOfNone) {
+    using Done = std::function<void(Status)>;
+    struct Case {
+        std::string name;
+        bool over_a_window;
+        // Destroys the dialog itself; otherwise its window goes.
+        bool destroy_the_dialog;
+        std::function<void(GtkBackend&, std::optional<WindowId>, Done)> show;
+        std::string error;
+    };
+    const MessageBoxRequest message{"m", "Velstrand", MessageKind::Info, std::nullopt,
+                                    std::nullopt};
+    const auto show_message = [&](GtkBackend& on, std::optional<WindowId> window, Done done) {
+        on.show_message_dialog(window, message, [done](Result<bool> ok) {
+            done(ok.ok() ? success() : Status(ok.error()));
+        });
+    };
+    const auto show_file_chooser = [](GtkBackend& on, std::optional<WindowId> window, Done done) {
+        on.show_file_dialog(*window, FileDialogRequest{}, [done](Result<FileDialogAnswer> chosen) {
+            done(chosen.ok() ? success() : Status(chosen.error()));
+        });
+    };
+    const std::string unanswered = "the dialog was closed without an answer";
+    const Case cases[] = {
+        {"a message dialog of its own, destroyed", false, true, show_message, unanswered},
+        {"a page's message dialog, destroyed", true, true, show_message, unanswered},
+        {"a page's message dialog, with its window", true, false, show_message, unanswered},
+        {"a page's file chooser, with its window", true, false, show_file_chooser,
+         "the file dialog was closed without an answer"},
+    };
+    in_loop([&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::optional<WindowId> window;
+            if (c.over_a_window) {
+                auto definition = blank_window();
+                definition.visible = true;
+                window = *backend.create_window(definition, WebViewSetup{});
+            }
+            // A thread blocks on the answer, as a background task does on a
+            // dialog it asked for.
+            std::promise<Status> answer;
+            bool given = false;
+            std::optional<Status> waited;
+            std::thread waiter(
+                [&waited, answered = answer.get_future()]() mutable { waited = answered.get(); });
+            c.show(backend, window, [&](Status status) {
+                given = true;
+                answer.set_value(std::move(status));
+            });
+
+            if (c.destroy_the_dialog) {
+                const auto shown = shown_windows(GTK_TYPE_MESSAGE_DIALOG);
+                EXPECT_EQ(shown.size(), 1u);
+                for (GtkWindow* dialog : shown) {
+                    gtk_widget_destroy(GTK_WIDGET(dialog));
+                }
+            } else {
+                EXPECT_TRUE(backend.destroy_window(*window).ok());
+            }
+            // Never answered, the waiter would wait for ever; it is let go
+            // here so that the test can tell.
+            if (!given) {
+                answer.set_value(make_error("no answer"));
+            }
+            waiter.join();
+            ASSERT_TRUE(waited.has_value());
+            ASSERT_FALSE(waited->ok());
+            EXPECT_EQ(waited->error().text, c.error);
+        }
     });
 }
 

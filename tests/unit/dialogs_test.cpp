@@ -109,7 +109,7 @@ TEST(WindowDialogs, OverAWindowThatIsGoneShowNothingAndAnswerLater) {
         VEMMEL_TRY(backend->destroy_window(gone));
         backend->show_message_dialog(
             gone, MessageBoxRequest{"m", "t", MessageKind::Info, std::nullopt, std::nullopt},
-            [&](bool ok) { answers.push_back(ok ? "ok" : "no"); });
+            [&](const Result<bool>& ok) { answers.push_back(ok.value() ? "ok" : "no"); });
         backend->show_file_dialog(
             gone, FileDialogRequest{}, [&](const Result<FileDialogAnswer>& answer) {
                 answers.push_back(answer.ok() ? "paths" : answer.error().text);

@@ -108,9 +108,10 @@ class Backend : public EventLoopBackend,
     // dialog "window not found"; the answer still comes on a later turn of
     // the loop, as every answer does.
     //
-    // Shows a message dialog without waiting; true means OK was chosen.
+    // Shows a message dialog without waiting; true means OK was chosen. A
+    // dialog that goes without an answer (destroyed, say) answers an error.
     void show_message_dialog(std::optional<WindowId> parent, const MessageBoxRequest& request,
-                             std::function<void(bool)> on_answer) {
+                             std::function<void(Result<bool>)> on_answer) {
         if (parent && !has_window_impl(*parent)) {
             post([on_answer = std::move(on_answer)] { on_answer(false); });
             return;
@@ -118,7 +119,8 @@ class Backend : public EventLoopBackend,
         show_message_dialog_impl(parent, request, std::move(on_answer));
     }
     // Shows a file dialog over the window without waiting; `on_answer` gets
-    // the chosen paths (nothing when cancelled).
+    // the chosen paths (nothing when cancelled), or an error when the dialog
+    // goes without an answer.
     void show_file_dialog(WindowId parent, const FileDialogRequest& request,
                           std::function<void(Result<FileDialogAnswer>)> on_answer) {
         if (!has_window_impl(parent)) {

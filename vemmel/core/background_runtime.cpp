@@ -8,7 +8,9 @@
 namespace vemmel::detail {
 
 void BackgroundRuntime::spawn(std::function<void()> task) {
-    std::thread([task = std::move(task)] { at_boundary("background task", task); }).detach();
+    std::thread([task = std::move(task)] {
+        at_boundary(stop_program, "background task", task);
+    }).detach();
 }
 
 }  // namespace vemmel::detail

@@ -1,6 +1,7 @@
 // Native message dialogs of the GTK backend.
-#include <exception>
+#include <memory>
 
+#include "answer_once.h"
 #include "boundary.h"
 #include "gtk_backend.h"
 
@@ -71,15 +72,17 @@ GtkWidget* make_message_dialog(const MessageBoxRequest& request, GtkWindow* pare
     return dialog;
 }
 
-using AnswerCallback = std::function<void(bool)>;
+using Answer = detail::AnswerOnce<Result<bool>>;
 
 void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
-    auto* on_answer = static_cast<AnswerCallback*>(data);
-    // Disconnect first: destroying the dialog must not answer a second time.
+    auto on_answer = static_cast<Answer*>(data)->take();
+    // Answered: the dialog goes, and its answer with it.
     g_signal_handlers_disconnect_by_data(dialog, data);
     gtk_widget_destroy(GTK_WIDGET(dialog));
-    detail::at_boundary("dialog answer", [&] { (*on_answer)(response == GTK_RESPONSE_OK); });
-    delete on_answer;
+    if (on_answer) {
+        detail::at_boundary(detail::stop_program, "dialog answer",
+                            [&] { on_answer(response == GTK_RESPONSE_OK); });
+    }
 }
 
 }  // namespace
@@ -108,7 +111,7 @@ bool GtkBackend::run_message_dialog_impl(const MessageBoxRequest& request) {
 
 void GtkBackend::show_message_dialog_impl(std::optional<WindowId> parent,
                                           const MessageBoxRequest& request,
-                                          std::function<void(bool)> on_answer) {
+                                          std::function<void(Result<bool>)> on_answer) {
     WindowDialogs* dialogs = parent ? &page_dialogs(*parent) : nullptr;
     GtkWidget* dialog =
         make_message_dialog(request, dialogs != nullptr ? dialogs->parent() : nullptr);
@@ -117,8 +120,11 @@ void GtkBackend::show_message_dialog_impl(std::optional<WindowId> parent,
     } else {
         gtk_widget_show(dialog);
     }
-    g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response),
-                     new AnswerCallback(std::move(on_answer)));
+    // A dialog destroyed without an answer (with its window, say) answers
+    // an error.
+    connect_owned(
+        dialog, "response", G_CALLBACK(on_dialog_response),
+        std::make_unique<Answer>(std::move(on_answer), "the dialog was closed without an answer"));
 }
 
 }  // namespace vemmel::gtk

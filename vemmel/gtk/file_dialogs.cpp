@@ -1,15 +1,21 @@
 // Native file dialogs of the GTK backend: GtkFileChooserNative, which goes
 // through the desktop portal where one runs.
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "answer_once.h"
+#include "boundary.h"
 #include "gtk_backend.h"
 
 namespace vemmel::gtk {
 namespace {
 
-using AnswerCallback = std::function<void(Result<FileDialogAnswer>)>;
+// What the dialog's answer handler holds: the dialog's first reference and
+// the callback waiting for its answer.
+struct PendingAnswer {
+    Owned<GtkFileChooserNative> dialog;
+    detail::AnswerOnce<Result<FileDialogAnswer>> answer;
+};
 
 GtkFileChooserAction chooser_action(const FileDialogRequest& request) {
     if (request.mode == FileDialogRequest::Mode::Save) {
@@ -63,17 +69,16 @@ std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
 }
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-    std::unique_ptr<AnswerCallback> on_answer(static_cast<AnswerCallback*>(data));
-    g_signal_handlers_disconnect_by_data(dialog, data);
+    auto on_answer = static_cast<PendingAnswer*>(data)->answer.take();
     FileDialogAnswer answer;
     if (response == GTK_RESPONSE_ACCEPT) {
         answer = chosen_paths(GTK_FILE_CHOOSER(dialog));
     }
-    g_object_unref(dialog);
-    try {
-        (*on_answer)(std::move(answer));
-    } catch (const std::exception& error) {
-        g_warning("file dialog answer handler failed: %s", error.what());
+    // Answered: the handler lets go of the dialog.
+    g_signal_handlers_disconnect_by_data(dialog, data);
+    if (on_answer) {
+        detail::at_boundary(detail::log_and_go_on, "file dialog answer",
+                            [&] { on_answer(std::move(answer)); });
     }
 }
 
@@ -86,9 +91,10 @@ void GtkBackend::show_file_dialog_impl(WindowId parent, const FileDialogRequest&
     const char* default_title = saving              ? "Save File"
                                 : request.directory ? "Open Folder"
                                                     : "Open File";
-    GtkFileChooserNative* dialog =
+    auto made = adopt(
         gtk_file_chooser_native_new(request.title ? request.title->c_str() : default_title,
-                                    dialogs.parent(), chooser_action(request), nullptr, nullptr);
+                                    dialogs.parent(), chooser_action(request), nullptr, nullptr));
+    GtkFileChooserNative* dialog = made.get();
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, !saving && request.multiple);
     gtk_file_chooser_set_create_folders(chooser, request.can_create_directories);
@@ -98,8 +104,11 @@ void GtkBackend::show_file_dialog_impl(WindowId parent, const FileDialogRequest&
     start_at(chooser, request);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     dialogs.add(GTK_NATIVE_DIALOG(dialog));
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response),
-                     new AnswerCallback(std::move(on_answer)));
+    // A dialog that goes without an answer (with its window) answers an error.
+    connect_owned(dialog, "response", G_CALLBACK(on_response),
+                  std::unique_ptr<PendingAnswer>(new PendingAnswer{
+                      std::move(made),
+                      {std::move(on_answer), "the file dialog was closed without an answer"}}));
 }
 
 }  // namespace vemmel::gtk

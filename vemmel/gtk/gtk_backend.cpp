@@ -16,7 +16,8 @@ namespace {
 using Task = std::function<void()>;
 
 gboolean run_posted_task(gpointer data) {
-    detail::at_boundary("posted task", [&] { (*static_cast<Task*>(data))(); });
+    detail::at_boundary(detail::stop_program, "posted task",
+                        [&] { (*static_cast<Task*>(data))(); });
     return G_SOURCE_REMOVE;
 }
 
@@ -37,9 +38,6 @@ GtkBackend::~GtkBackend() {
                 remove_page_channel(*native);
             }
         }
-    }
-    if (loop_ != nullptr) {
-        g_main_loop_unref(loop_);
     }
 }
 
@@ -68,10 +66,10 @@ int GtkBackend::run_loop_impl(std::function<void()> on_ready) {
             fatal_stop(FatalKind::FailedResult, status.error().text);
         }
     }
-    loop_ = g_main_loop_new(nullptr, FALSE);
+    loop_ = adopt(g_main_loop_new(nullptr, FALSE));
     post(std::move(on_ready));
     if (!exit_requested_) {
-        g_main_loop_run(loop_);
+        g_main_loop_run(loop_.get());
     }
     return exit_code_;
 }
@@ -82,8 +80,8 @@ void GtkBackend::request_exit_impl(int code) {
     }
     exit_requested_ = true;
     exit_code_ = code;
-    if (loop_ != nullptr) {
-        g_main_loop_quit(loop_);
+    if (loop_) {
+        g_main_loop_quit(loop_.get());
     }
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "backend.h"
-#include "gobject_ptr.h"
+#include "owned.h"
 #include "window_dialogs.h"
 
 namespace vemmel::gtk {
@@ -122,7 +122,7 @@ class GtkBackend : public Backend {
     // (notifications.cpp).
     bool run_message_dialog_impl(const MessageBoxRequest& request) override;
     void show_message_dialog_impl(std::optional<WindowId> parent, const MessageBoxRequest& request,
-                                  std::function<void(bool)> on_answer) override;
+                                  std::function<void(Result<bool>)> on_answer) override;
     void show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
                                std::function<void(Result<FileDialogAnswer>)> on_answer) override;
     void show_notification_impl(const NotificationRequest& request,
@@ -156,11 +156,11 @@ class GtkBackend : public Backend {
     int modal_dialogs_ = 0;
     std::deque<std::function<void()>> held_deliveries_;
     void release_held_deliveries();
-    GMainLoop* loop_ = nullptr;
+    Owned<GMainLoop> loop_;
     int exit_code_ = 0;
     bool exit_requested_ = false;
     std::thread::id loop_thread_;
-    GObjectPtr<WebKitWebContext> web_context_;
+    Owned<WebKitWebContext> web_context_;
     std::map<WindowId, std::unique_ptr<NativeWindow>> windows_;
     WindowId next_id_ = 1;
 

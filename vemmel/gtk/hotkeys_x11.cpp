@@ -240,7 +240,7 @@ Status X11HotKeys::ungrab(const HotKey& key) {
 }
 
 GdkFilterReturn X11HotKeys::filter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
-    return detail::at_boundary("hot key",
+    return detail::at_boundary(detail::stop_program, "hot key",
                                [&] { return static_cast<X11HotKeys*>(data)->handle(xevent); });
 }
 

@@ -1,9 +1,9 @@
 #include "local_scheme.h"
 
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "boundary.h"
 #include "gtk_backend.h"
 #include "vemmel/local_origin.h"
 
@@ -24,13 +24,14 @@ Result<LocalResponse> answer_for(GtkBackend& backend, WebKitURISchemeRequest* re
 void finish(WebKitURISchemeRequest* request, LocalResponse response) {
     // The stream reads the body where it is; GLib frees it with the stream.
     auto* body = new Body(std::move(response.body));
-    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer data) { delete static_cast<Body*>(data); }, body);
-    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_autoptr(WebKitURISchemeResponse) answer =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
-    webkit_uri_scheme_response_set_content_type(answer, response.content_type.c_str());
+    const auto bytes = adopt(g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer data) { delete static_cast<Body*>(data); }, body));
+    const auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    const auto answer = adopt(webkit_uri_scheme_response_new(
+        stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
+                                          nullptr);
+    webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
     // Pages read the type from the headers (fetch), the engine from the
     // response; both say the same.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -39,26 +40,24 @@ void finish(WebKitURISchemeRequest* request, LocalResponse response) {
         soup_message_headers_append(headers, "Content-Security-Policy",
                                     response.content_security_policy->c_str());
     }
-    webkit_uri_scheme_response_set_http_headers(answer, headers);
-    webkit_uri_scheme_request_finish_with_response(request, answer);
+    webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes them
+    webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
 void on_local_request(WebKitURISchemeRequest* request, gpointer data) {
-    Result<LocalResponse> answer = make_error("the local page failed");
-    // Nothing may unwind into WebKit; a failure becomes a failed load.
-    try {
-        answer = answer_for(*static_cast<GtkBackend*>(data), request);
-    } catch (const std::exception& error) {
-        answer = make_error(std::string("the local page failed: ") + error.what());
-    } catch (...) {
-    }
+    // A failure becomes a failed load.
+    auto answer = detail::at_boundary(
+        detail::answer_waiter([](const std::string& text) -> Result<LocalResponse> {
+            return make_error("the local page failed: " + text);
+        }),
+        "local page", [&] { return answer_for(*static_cast<GtkBackend*>(data), request); });
     if (answer.ok()) {
         finish(request, std::move(answer).value());
         return;
     }
-    g_autoptr(GError) error =
-        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, answer.error().text.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
+    const auto error =
+        adopt(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, answer.error().text.c_str()));
+    webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The engine's web view, handed to callbacks of the shell.
-#include <exception>
-
+#include "boundary.h"
 #include "compat.h"
 #include "gtk_backend.h"
 
@@ -26,12 +25,12 @@ class GtkNativeWebView : public NativeWebView, public PageAudio {
 
 Status GtkBackend::with_webview_impl(WindowId window, const NativeWebViewCallback& callback) {
     GtkNativeWebView web_view(known(window).web_view);
-    try {
-        callback(web_view);
-    } catch (const std::exception& error) {
-        return make_error(std::string("web view callback failed: ") + error.what());
-    }
-    return success();
+    return detail::at_boundary(
+        detail::answer_waiter([](const std::string& text) -> Status { return make_error(text); }),
+        "web view callback", [&]() -> Status {
+            callback(web_view);
+            return success();
+        });
 }
 
 }  // namespace vemmel::gtk

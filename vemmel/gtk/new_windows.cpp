@@ -26,7 +26,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
     }
-    detail::at_boundary("new window", [&] {
+    detail::at_boundary(detail::stop_program, "new window", [&] {
         report(*static_cast<NativeWindow*>(data),
                webkit_navigation_policy_decision_get_navigation_action(
                    WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
@@ -37,7 +37,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 // window.open comes here directly; no web view is made for it.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-    detail::at_boundary("new window", [&] { report(*static_cast<NativeWindow*>(data), action); });
+    detail::at_boundary(detail::stop_program, "new window",
+                        [&] { report(*static_cast<NativeWindow*>(data), action); });
     return nullptr;
 }
 

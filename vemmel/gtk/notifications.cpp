@@ -1,10 +1,11 @@
 // Desktop notifications of the GTK backend.
 #include "notifications.h"
 
-#include <exception>
 #include <string>
 #include <utility>
 
+#include "answer_once.h"
+#include "boundary.h"
 #include "gtk_backend.h"
 #include "plugins/notification/desktop_notification.h"
 
@@ -19,13 +20,8 @@ constexpr int call_timeout_ms = 10000;
 
 template <class Callback, class... Args>
 void call_safely(const Callback& callback, Args&&... args) noexcept {
-    try {
-        callback(std::forward<Args>(args)...);
-    } catch (const std::exception& error) {
-        g_warning("notification answer handler failed: %s", error.what());
-    } catch (...) {
-        g_warning("notification answer handler failed");
-    }
+    detail::at_boundary(detail::log_and_go_on, "notification answer",
+                        [&] { callback(std::forward<Args>(args)...); });
 }
 
 using Watcher = std::weak_ptr<DesktopNotifications>;
@@ -37,9 +33,11 @@ void forget_watcher(gpointer data) {
 }  // namespace
 
 void DesktopNotifications::server_changed(gpointer data) {
-    if (auto self = static_cast<Watcher*>(data)->lock()) {
-        self->reads_body_markup_.reset();
-    }
+    detail::at_boundary(detail::stop_program, "notification server", [&] {
+        if (auto self = static_cast<Watcher*>(data)->lock()) {
+            self->reads_body_markup_.reset();
+        }
+    });
 }
 
 void DesktopNotifications::on_server_appeared(GDBusConnection*, const gchar*, const gchar*,
@@ -61,8 +59,8 @@ Result<GDBusConnection*> DesktopNotifications::connection() {
     if (connection_) {
         return connection_.get();
     }
-    g_autoptr(GError) error = nullptr;
-    connection_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    Owned<GError> error;
+    connection_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, receive(error)));
     if (!connection_) {
         return make_error(std::string("no session bus for notifications: ") + error->message);
     }
@@ -84,34 +82,36 @@ void DesktopNotifications::with_capabilities(std::function<void(bool)> next) {
         next(false);
         return;
     }
-    struct Asked {
-        std::weak_ptr<DesktopNotifications> self;
-        std::function<void(bool)> next;
-    };
     g_dbus_connection_call(
         *bus, bus_name, object_path, interface_name, "GetCapabilities", nullptr,
         G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
-            g_autoptr(GError) error = nullptr;
-            g_autoptr(GVariant) reply =
-                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-            bool markup = false;
-            if (reply != nullptr) {
-                g_autofree const gchar** capabilities = nullptr;
-                g_variant_get(reply, "(^a&s)", &capabilities);
-                for (auto** capability = capabilities; capability && *capability; ++capability) {
-                    markup = markup || std::string_view(*capability) == "body-markup";
-                }
-                if (auto self = asked->self.lock()) {
-                    self->reads_body_markup_ = markup;
-                }
-            }
-            // Without an answer the notification is still tried: its own
-            // call reports why it failed.
-            call_safely(asked->next, markup);
+            detail::at_boundary(detail::log_and_go_on, "notification server's capabilities",
+                                [&] { capabilities_answered(source, result, *asked); });
         },
         new Asked{weak_from_this(), std::move(next)});
+}
+
+void DesktopNotifications::capabilities_answered(GObject* source, GAsyncResult* result,
+                                                 Asked& asked) {
+    Owned<GError> error;
+    const auto reply =
+        adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, receive(error)));
+    bool markup = false;
+    if (reply != nullptr) {
+        g_autofree const gchar** capabilities = nullptr;
+        g_variant_get(reply.get(), "(^a&s)", &capabilities);
+        for (auto** capability = capabilities; capability && *capability; ++capability) {
+            markup = markup || std::string_view(*capability) == "body-markup";
+        }
+        if (auto self = asked.self.lock()) {
+            self->reads_body_markup_ = markup;
+        }
+    }
+    // Without an answer the notification is still tried: its own
+    // call reports why it failed.
+    call_safely(asked.next, markup);
 }
 
 void DesktopNotifications::notify(const NotificationRequest& request, bool reads_body_markup,
@@ -134,28 +134,35 @@ void DesktopNotifications::notify(const NotificationRequest& request, bool reads
         g_variant_new("(susssasa{sv}i)", notification.app_name.c_str(), notification.replaces_id,
                       notification.app_icon.c_str(), notification.summary.c_str(),
                       notification.body.c_str(), &actions, &hints, notification.expire_timeout);
-    using Callback = std::function<void(Result<std::uint32_t>)>;
+    using Pending = detail::AnswerOnce<Result<std::uint32_t>>;
     g_dbus_connection_call(
         *bus, bus_name, object_path, interface_name, "Notify", arguments, G_VARIANT_TYPE("(u)"),
         G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Callback> on_shown(static_cast<Callback*>(data));
-            g_autoptr(GError) error = nullptr;
-            g_autoptr(GVariant) reply =
-                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-            if (reply == nullptr) {
-                g_dbus_error_strip_remote_error(error);
-                call_safely(*on_shown, Result<std::uint32_t>(
-                                           make_error(std::string("the desktop did not show the "
-                                                                  "notification: ") +
-                                                      error->message)));
-                return;
-            }
-            guint32 id = 0;
-            g_variant_get(reply, "(u)", &id);
-            call_safely(*on_shown, Result<std::uint32_t>(id));
+            // Unanswered when it goes, it answers an error.
+            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+            detail::at_boundary(detail::log_and_go_on, "notification answer",
+                                [&] { notify_answered(source, result, *pending); });
         },
-        new Callback(std::move(on_shown)));
+        new Pending(std::move(on_shown), "the desktop gave no answer for the notification"));
+}
+
+void DesktopNotifications::notify_answered(GObject* source, GAsyncResult* result,
+                                           detail::AnswerOnce<Result<std::uint32_t>>& pending) {
+    Owned<GError> error;
+    const auto reply =
+        adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, receive(error)));
+    if (reply == nullptr) {
+        g_dbus_error_strip_remote_error(error.get());
+        call_safely(pending.take(),
+                    Result<std::uint32_t>(make_error(std::string("the desktop did not show the "
+                                                                 "notification: ") +
+                                                     error->message)));
+        return;
+    }
+    guint32 id = 0;
+    g_variant_get(reply.get(), "(u)", &id);
+    call_safely(pending.take(), Result<std::uint32_t>(id));
 }
 
 void DesktopNotifications::show(const NotificationRequest& request,

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <atomic>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +22,8 @@ struct ChannelLink {
 using LoopTask = std::function<void()>;
 
 gboolean run_loop_task(gpointer data) {
-    detail::at_boundary("page answer", [&] { (*static_cast<LoopTask*>(data))(); });
+    detail::at_boundary(detail::stop_program, "page answer",
+                        [&] { (*static_cast<LoopTask*>(data))(); });
     return G_SOURCE_REMOVE;
 }
 
@@ -37,7 +37,7 @@ void delete_loop_task(gpointer data) {
 template <class Task>
 void on_loop(Task&& task) {
     if (g_main_context_is_owner(g_main_context_default())) {
-        detail::at_boundary("page answer", task);
+        detail::at_boundary(detail::stop_program, "page answer", task);
         return;
     }
     g_idle_add_full(G_PRIORITY_DEFAULT, run_loop_task, new LoopTask(std::forward<Task>(task)),
@@ -53,15 +53,11 @@ std::string dump(const nlohmann::json& value) {
 class PendingReply {
   public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-        : reply_(webkit_script_message_reply_ref(reply)),
-          context_(JSC_CONTEXT(g_object_ref(context))) {}
+        : engine_(std::make_shared<Engine>(Engine{add_reference(reply), add_reference(context)})) {}
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
     ~PendingReply() {
-        on_loop([reply = reply_, context = context_] {
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-        });
+        on_loop([engine = std::move(engine_)]() mutable { engine.reset(); });
     }
 
     // Sends {"ok": value} or {"error": text} as one string; the page's core
@@ -74,15 +70,19 @@ class PendingReply {
         auto text = answer.ok() ? R"({"ok":)" + dump(answer.value()) + '}'
                                 : R"({"error":)" + dump(nlohmann::json(answer.error().text)) + '}';
         on_loop([pending, text = std::move(text)] {
-            JSCValue* value = jsc_value_new_string(pending->context_, text.c_str());
-            webkit_script_message_reply_return_value(pending->reply_, value);
-            g_object_unref(value);
+            const auto value =
+                adopt(jsc_value_new_string(pending->engine_->context.get(), text.c_str()));
+            webkit_script_message_reply_return_value(pending->engine_->reply.get(), value.get());
         });
     }
 
   private:
-    WebKitScriptMessageReply* reply_;
-    JSCContext* context_;
+    // The engine's objects, let go on the loop thread.
+    struct Engine {
+        Owned<WebKitScriptMessageReply> reply;
+        Owned<JSCContext> context;
+    };
+    std::shared_ptr<Engine> engine_;
     std::atomic<bool> sent_{false};
 };
 
@@ -160,21 +160,18 @@ void deliver(WebKitWebView* web_view, JSCValue* value,
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
     std::shared_ptr<PendingReply> pending;
-    try {
-        pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-        deliver(WEBKIT_WEB_VIEW(data), value, pending);
-    } catch (const std::exception& error) {
-        if (pending) {
-            PendingReply::send(pending,
-                               make_error(std::string("page command failed: ") + error.what()));
-        } else {
-            webkit_script_message_reply_return_error_message(reply, "page command failed");
-        }
-    } catch (...) {
-        if (!pending) {
-            webkit_script_message_reply_return_error_message(reply, "page command failed");
-        }
-    }
+    detail::at_boundary(
+        detail::answer_waiter([&](const std::string& text) {
+            if (pending) {
+                PendingReply::send(pending, make_error("page command failed: " + text));
+            } else {
+                webkit_script_message_reply_return_error_message(reply, "page command failed");
+            }
+        }),
+        "page command", [&] {
+            pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+            deliver(WEBKIT_WEB_VIEW(data), value, pending);
+        });
     // The answer may come later; the pending reply holds its own reference.
     return TRUE;
 }
@@ -196,11 +193,10 @@ std::string in_document(std::string_view document, std::string_view script) {
 void install_page_channel(NativeWindow& native) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(native.web_view);
     const std::string source(channel_relay_script);
-    WebKitUserScript* relay = webkit_user_script_new_for_world(
+    const auto relay = adopt(webkit_user_script_new_for_world(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, channel_world_name, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, relay);
-    webkit_user_script_unref(relay);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, channel_world_name, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content, relay.get());
 
     g_object_set_data_full(G_OBJECT(native.web_view), link_key,
                            new ChannelLink{native.backend, native.id}, delete_link);

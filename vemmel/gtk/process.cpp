@@ -1,6 +1,7 @@
 // Starting programs without waiting for them.
 #include <vector>
 
+#include "boundary.h"
 #include "gtk_backend.h"
 
 namespace vemmel::gtk {
@@ -8,7 +9,7 @@ namespace {
 
 // Reaps the child so no zombie is left.
 void on_child_exited(GPid pid, gint, gpointer) {
-    g_spawn_close_pid(pid);
+    detail::at_boundary(detail::stop_program, "child exit", [&] { g_spawn_close_pid(pid); });
 }
 
 }  // namespace
@@ -26,10 +27,11 @@ Result<ChildProcess> GtkBackend::start_process_impl(std::string_view program,
     argv.push_back(nullptr);
 
     GPid pid = 0;
-    g_autoptr(GError) error = nullptr;
+    Owned<GError> error;
     // An argument vector, searched on PATH, never a shell.
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
-    if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, &pid, &error)) {
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, &pid,
+                       receive(error))) {
         return make_error("cannot start " + std::string(program) + ": " + error->message);
     }
     g_child_watch_add(pid, on_child_exited, nullptr);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "backend.h"
+#include "owned.h"
 
 // The GTK backend's tray icons: a StatusNotifierItem for the panels that
 // host such items, an XEmbed icon for the older system trays. Either kind of
@@ -60,7 +61,7 @@ class PopupMenu {
     PopupMenu(const PopupMenu&) = delete;
     PopupMenu& operator=(const PopupMenu&) = delete;
 
-    GtkMenu* widget() const { return menu_; }
+    GtkMenu* widget() const { return menu_.get(); }
     void set_checked(std::string_view item, bool checked);
     // Opens the menu at the pointer of the current event, or else at this
     // screen position.
@@ -72,7 +73,7 @@ class PopupMenu {
   private:
     GtkBackend& backend_;
     MenuId menu_id_;
-    GtkMenu* menu_ = nullptr;  // one reference held
+    Owned<GtkMenu> menu_;
     std::map<GtkMenuItem*, std::string> ids_;
 };
 

@@ -9,7 +9,8 @@ namespace vemmel::gtk {
 namespace {
 
 void on_item_activate(GtkMenuItem* item, gpointer data) {
-    static_cast<PopupMenu*>(data)->activated(item);
+    detail::at_boundary(detail::stop_program, "menu choice",
+                        [&] { static_cast<PopupMenu*>(data)->activated(item); });
 }
 
 }  // namespace
@@ -19,7 +20,7 @@ void deliver_menu_choice(GtkBackend& backend, MenuId menu, std::string_view item
         return;
     }
     backend.deliver([&backend, menu, item = std::string(item)] {
-        detail::at_boundary("menu choice", [&] {
+        detail::at_boundary(detail::stop_program, "menu choice", [&] {
             if (backend.event_sink() != nullptr) {
                 backend.event_sink()->on_menu_item_activated(menu, item);
             }
@@ -32,7 +33,7 @@ void deliver_pointer_event(GtkBackend& backend, const TrayPointerEvent& event) {
         return;
     }
     backend.deliver([&backend, event] {
-        detail::at_boundary("tray icon event", [&] {
+        detail::at_boundary(detail::stop_program, "tray icon event", [&] {
             if (backend.event_sink() != nullptr) {
                 backend.event_sink()->on_tray_pointer_event(event);
             }
@@ -53,7 +54,7 @@ TrayPointerEvent click_event(std::string id, MouseButton button, MouseButtonStat
 
 PopupMenu::PopupMenu(GtkBackend& backend, const MenuData& menu)
     : backend_(backend), menu_id_(menu.id) {
-    menu_ = GTK_MENU(g_object_ref_sink(gtk_menu_new()));
+    menu_ = adopt(GTK_MENU(g_object_ref_sink(gtk_menu_new())));
     for (const auto& description : menu.items) {
         GtkWidget* item = description.kind == MenuItemKind::Check
                               ? gtk_check_menu_item_new_with_label(description.text.c_str())
@@ -64,7 +65,7 @@ PopupMenu::PopupMenu(GtkBackend& backend, const MenuData& menu)
         gtk_widget_set_sensitive(item, description.enabled);
         ids_.emplace(GTK_MENU_ITEM(item), description.id);
         g_signal_connect(item, "activate", G_CALLBACK(on_item_activate), this);
-        gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), item);
         gtk_widget_show(item);
     }
 }
@@ -73,8 +74,7 @@ PopupMenu::~PopupMenu() {
     for (const auto& [item, id] : ids_) {
         g_signal_handlers_disconnect_by_data(item, this);
     }
-    gtk_widget_destroy(GTK_WIDGET(menu_));
-    g_object_unref(menu_);
+    gtk_widget_destroy(GTK_WIDGET(menu_.get()));
 }
 
 void PopupMenu::activated(GtkMenuItem* item) {
@@ -99,27 +99,25 @@ void PopupMenu::set_checked(std::string_view item, bool checked) {
 }
 
 void PopupMenu::popup(Position at) {
-    GdkEvent* current = gtk_get_current_event();
-    if (current != nullptr) {
-        gtk_menu_popup_at_pointer(menu_, current);
-        gdk_event_free(current);
+    if (const auto current = adopt(gtk_get_current_event())) {
+        gtk_menu_popup_at_pointer(menu_.get(), current.get());
         return;
     }
     // A request over the bus carries no event; the menu opens where the host
     // says, with a button press of the pointer standing in for the trigger.
     GdkDisplay* display = gdk_display_get_default();
     GdkWindow* root = gdk_get_default_root_window();
-    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
-    trigger->button.window = GDK_WINDOW(g_object_ref(root));
+    const auto trigger = adopt(gdk_event_new(GDK_BUTTON_PRESS));
+    trigger->button.window = GDK_WINDOW(g_object_ref(root));  // the event's own
     trigger->button.button = 3;
     trigger->button.time = GDK_CURRENT_TIME;
     trigger->button.x_root = at.x;
     trigger->button.y_root = at.y;
-    gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(display)));
+    gdk_event_set_device(trigger.get(),
+                         gdk_seat_get_pointer(gdk_display_get_default_seat(display)));
     const GdkRectangle rect{at.x, at.y, 1, 1};
-    gtk_menu_popup_at_rect(menu_, root, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                           trigger);
-    gdk_event_free(trigger);
+    gtk_menu_popup_at_rect(menu_.get(), root, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                           trigger.get());
 }
 
 }  // namespace vemmel::gtk

@@ -57,17 +57,17 @@ GVariant* empty_pixmaps() {
 }
 
 Status request_name(GDBusConnection* connection, const std::string& name) {
-    g_autoptr(GError) error = nullptr;
+    Owned<GError> error;
     // DBUS_NAME_FLAG_DO_NOT_QUEUE
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+    const auto reply = adopt(g_dbus_connection_call_sync(
         connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
         "RequestName", g_variant_new("(su)", name.c_str(), 4u), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, bus_timeout_ms, nullptr, &error);
+        G_DBUS_CALL_FLAGS_NONE, bus_timeout_ms, nullptr, receive(error)));
     if (reply == nullptr) {
         return make_error(error->message);
     }
     guint answer = 0;
-    g_variant_get(reply, "(u)", &answer);
+    g_variant_get(reply.get(), "(u)", &answer);
     // 1: primary owner
     if (answer != 1) {
         return make_error("the bus name " + name + " is taken");
@@ -85,7 +85,7 @@ void release_name(GDBusConnection* connection, const std::string& name) {
 class StatusNotifierIcon : public NativeTrayIcon {
   public:
     StatusNotifierIcon(GtkBackend& backend, const TrayIconData& description,
-                       GObjectPtr<GDBusConnection> connection, std::function<void()> on_change)
+                       Owned<GDBusConnection> connection, std::function<void()> on_change)
         : backend_(backend),
           description_(description),
           connection_(std::move(connection)),
@@ -119,24 +119,22 @@ class StatusNotifierIcon : public NativeTrayIcon {
         if (!bus_name_.empty()) {
             release_name(connection_.get(), bus_name_);
         }
-        if (node_ != nullptr) {
-            g_dbus_node_info_unref(node_);
-        }
         // Replies still queued (the answer to the "quit" click among them)
         // leave before the process does.
         g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
     }
 
     Status start() {
-        g_autoptr(GError) error = nullptr;
-        node_ = g_dbus_node_info_new_for_xml(introspection_xml, &error);
-        if (node_ == nullptr) {
+        Owned<GError> error;
+        node_ = adopt(g_dbus_node_info_new_for_xml(introspection_xml, receive(error)));
+        if (!node_) {
             return make_error(error->message);
         }
         static const GDBusInterfaceVTable vtable{
             &StatusNotifierIcon::on_method_call, &StatusNotifierIcon::on_get_property, nullptr, {}};
-        object_id_ = g_dbus_connection_register_object(
-            connection_.get(), item_path, node_->interfaces[0], &vtable, this, nullptr, &error);
+        object_id_ =
+            g_dbus_connection_register_object(connection_.get(), item_path, node_->interfaces[0],
+                                              &vtable, this, nullptr, receive(error));
         if (object_id_ == 0) {
             return make_error(error->message);
         }
@@ -185,7 +183,8 @@ class StatusNotifierIcon : public NativeTrayIcon {
         server_ = adopt(dbusmenu_server_new(menu_path));
         root_ = adopt(dbusmenu_menuitem_new());
         for (const auto& entry : detail::dbusmenu_layout(menu)) {
-            DbusmenuMenuitem* item = dbusmenu_menuitem_new_with_id(entry.id);
+            const auto owned = adopt(dbusmenu_menuitem_new_with_id(entry.id));
+            DbusmenuMenuitem* item = owned.get();
             dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, entry.label.c_str());
             dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED,
                                                 entry.enabled);
@@ -201,8 +200,7 @@ class StatusNotifierIcon : public NativeTrayIcon {
             g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
                              G_CALLBACK(&StatusNotifierIcon::on_item_activated), this);
             dbusmenu_menuitem_child_append(root_.get(), item);
-            items_.push_back(item);
-            g_object_unref(item);  // the root holds it
+            items_.push_back(item);  // the root holds it
         }
         dbusmenu_server_set_root(server_.get(), root_.get());
     }
@@ -239,10 +237,10 @@ class StatusNotifierIcon : public NativeTrayIcon {
     void host_answered(GVariant* reply, const GError*) {
         bool host = false;
         if (reply != nullptr) {
-            g_autoptr(GVariant) value = nullptr;
-            g_variant_get(reply, "(v)", &value);
-            host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) &&
-                   g_variant_get_boolean(value) != FALSE;
+            Owned<GVariant> value;
+            g_variant_get(reply, "(v)", static_cast<GVariant**>(receive(value)));
+            host = g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) &&
+                   g_variant_get_boolean(value.get()) != FALSE;
         }
         host_shows_ = host;
         on_change_();
@@ -336,98 +334,106 @@ class StatusNotifierIcon : public NativeTrayIcon {
                                const gchar* method, GVariant* parameters,
                                GDBusMethodInvocation* invocation, gpointer data) {
         // Answer first: a handler may open a modal dialog.
-        g_variant_ref(parameters);
+        const auto kept = add_reference(parameters);
         g_dbus_method_invocation_return_value(invocation, nullptr);
-        detail::at_boundary("tray icon method", [&] {
-            static_cast<StatusNotifierIcon*>(data)->method(method, parameters);
+        detail::at_boundary(detail::stop_program, "tray icon method", [&] {
+            static_cast<StatusNotifierIcon*>(data)->method(method, kept.get());
         });
-        g_variant_unref(parameters);
     }
 
     static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                      const gchar* name, GError**, gpointer data) {
-        return detail::at_boundary("tray icon property", [&] {
+        return detail::at_boundary(detail::stop_program, "tray icon property", [&] {
             return static_cast<StatusNotifierIcon*>(data)->property(name);
         });
     }
 
     static gboolean on_ready_to_register(gpointer data) {
-        auto* self = static_cast<StatusNotifierIcon*>(data);
-        self->start_id_ = 0;
-        // A host that starts or stops behind the same watcher.
-        self->host_signals_id_ = g_dbus_connection_signal_subscribe(
-            self->connection_.get(), nullptr, watcher_name, nullptr, watcher_path, nullptr,
-            G_DBUS_SIGNAL_FLAGS_NONE, &StatusNotifierIcon::on_watcher_signal, self, nullptr);
-        self->watch_id_ = g_bus_watch_name_on_connection(
-            self->connection_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
-            &StatusNotifierIcon::on_watcher_appeared, &StatusNotifierIcon::on_watcher_vanished,
-            self, nullptr);
+        detail::at_boundary(detail::stop_program, "tray watcher",
+                            [&] { static_cast<StatusNotifierIcon*>(data)->start_watching(); });
         return G_SOURCE_REMOVE;
     }
 
+    void start_watching() {
+        start_id_ = 0;
+        // A host that starts or stops behind the same watcher.
+        host_signals_id_ = g_dbus_connection_signal_subscribe(
+            connection_.get(), nullptr, watcher_name, nullptr, watcher_path, nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE, &StatusNotifierIcon::on_watcher_signal, this, nullptr);
+        watch_id_ = g_bus_watch_name_on_connection(
+            connection_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+            &StatusNotifierIcon::on_watcher_appeared, &StatusNotifierIcon::on_watcher_vanished,
+            this, nullptr);
+    }
+
     static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
-        detail::at_boundary("tray watcher", [&] {
+        detail::at_boundary(detail::stop_program, "tray watcher", [&] {
             static_cast<StatusNotifierIcon*>(data)->register_with_watcher();
         });
     }
 
     static void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
-        detail::at_boundary("tray watcher",
+        detail::at_boundary(detail::stop_program, "tray watcher",
                             [&] { static_cast<StatusNotifierIcon*>(data)->watcher_vanished(); });
     }
 
     static void on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                   const gchar* name, GVariant*, gpointer data) {
-        const std::string_view signal(name);
-        auto* self = static_cast<StatusNotifierIcon*>(data);
-        if (self->registered_ && (signal == "StatusNotifierHostRegistered" ||
-                                  signal == "StatusNotifierHostUnregistered")) {
-            // Another host may still be there when one goes.
-            self->ask_for_host();
-        }
+        detail::at_boundary(detail::stop_program, "tray watcher", [&] {
+            const std::string_view signal(name);
+            auto* self = static_cast<StatusNotifierIcon*>(data);
+            if (self->registered_ && (signal == "StatusNotifierHostRegistered" ||
+                                      signal == "StatusNotifierHostUnregistered")) {
+                // Another host may still be there when one goes.
+                self->ask_for_host();
+            }
+        });
     }
 
     // A call's answer, handed to the icon: destroying the icon cancels its
     // calls, and a cancelled call answers into nothing.
     template <void (StatusNotifierIcon::*answered)(GVariant*, const GError*)>
     static void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
-        g_autoptr(GError) error = nullptr;
-        g_autoptr(GVariant) reply =
-            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        Owned<GError> error;
+        const auto reply =
+            adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, receive(error)));
+        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
             return;
         }
-        detail::at_boundary("tray watcher answer", [&] {
-            (static_cast<StatusNotifierIcon*>(data)->*answered)(reply, error);
+        detail::at_boundary(detail::stop_program, "tray watcher answer", [&] {
+            (static_cast<StatusNotifierIcon*>(data)->*answered)(reply.get(), error.get());
         });
     }
 
     static void on_item_activated(DbusmenuMenuitem* item, guint, gpointer data) {
-        auto* self = static_cast<StatusNotifierIcon*>(data);
-        const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), item_id_key));
-        if (id != nullptr) {
-            deliver_menu_choice(self->backend_, self->menu_id(), id);
-        }
+        detail::at_boundary(detail::stop_program, "menu choice", [&] {
+            auto* self = static_cast<StatusNotifierIcon*>(data);
+            const auto* id =
+                static_cast<const char*>(g_object_get_data(G_OBJECT(item), item_id_key));
+            if (id != nullptr) {
+                deliver_menu_choice(self->backend_, self->menu_id(), id);
+            }
+        });
     }
 
     GtkBackend& backend_;
     TrayIconData description_;
-    GObjectPtr<GDBusConnection> connection_;
+    Owned<GDBusConnection> connection_;
     // Told whenever the item learns whether a host shows it.
     std::function<void()> on_change_;
-    GObjectPtr<GCancellable> cancellable_ = adopt(g_cancellable_new());
+    Owned<GCancellable> cancellable_ = adopt(g_cancellable_new());
     bool registered_ = false;
     bool host_shows_ = false;
     guint host_signals_id_ = 0;
     std::vector<std::uint8_t> pixmap_;
     std::unique_ptr<PopupMenu> popup_;
-    GDBusNodeInfo* node_ = nullptr;
+    Owned<GDBusNodeInfo> node_;
     guint object_id_ = 0;
     guint watch_id_ = 0;
     guint start_id_ = 0;
     std::string bus_name_;
-    GObjectPtr<DbusmenuServer> server_;
-    GObjectPtr<DbusmenuMenuitem> root_;
+    Owned<DbusmenuServer> server_;
+    Owned<DbusmenuMenuitem> root_;
     std::vector<DbusmenuMenuitem*> items_;  // held by the root
 };
 
@@ -436,8 +442,8 @@ class StatusNotifierIcon : public NativeTrayIcon {
 Result<std::unique_ptr<NativeTrayIcon>> make_status_notifier_icon(GtkBackend& backend,
                                                                   const TrayIconData& description,
                                                                   std::function<void()> on_change) {
-    g_autoptr(GError) error = nullptr;
-    auto connection = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    Owned<GError> error;
+    auto connection = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, receive(error)));
     if (!connection) {
         return make_error(std::string("no session bus: ") + error->message);
     }

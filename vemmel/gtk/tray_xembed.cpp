@@ -1,6 +1,7 @@
 // The tray icon as an XEmbed icon, for desktops whose system tray speaks
 // only the older protocol. GtkStatusIcon is deprecated but still the one
 // XEmbed tray client GTK 3 ships.
+#include "boundary.h"
 #include "gtk_backend.h"
 #include "tray.h"
 
@@ -13,12 +14,10 @@
 namespace vemmel::gtk {
 namespace {
 
-GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image) {
-    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-    auto pixbuf = adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width,
-                                                  image.height, image.width * 4));
-    g_bytes_unref(bytes);
-    return pixbuf;
+Owned<GdkPixbuf> pixbuf_of(const Image& image) {
+    const auto bytes = adopt(g_bytes_new(image.rgba.data(), image.rgba.size()));
+    return adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
+                                           image.height, image.width * 4));
 }
 
 MouseButton button_of(guint button) {
@@ -79,40 +78,46 @@ class XEmbedIcon : public XEmbedTrayIcon {
 
   private:
     static gboolean on_button(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
-        auto* self = static_cast<XEmbedIcon*>(data);
-        if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) {
-            return FALSE;  // double and triple clicks come as presses too
-        }
-        const auto state =
-            event->type == GDK_BUTTON_PRESS ? MouseButtonState::Down : MouseButtonState::Up;
-        const auto button = button_of(event->button);
-        auto click = click_event(self->description_.id, button, state,
-                                 Position{static_cast<std::int32_t>(event->x_root),
-                                          static_cast<std::int32_t>(event->y_root)});
-        GdkScreen* screen = nullptr;
-        GdkRectangle area{};
-        if (gtk_status_icon_get_geometry(self->icon_.get(), &screen, &area, nullptr)) {
-            click.rect = Rect{{area.x, area.y}, {area.width, area.height}};
-        }
-        deliver_pointer_event(self->backend_, click);
-        if (button == MouseButton::Left && state == MouseButtonState::Up &&
-            self->description_.show_menu_on_left_click && self->popup_) {
-            self->popup_->popup(click.position);
-        }
+        detail::at_boundary(detail::stop_program, "tray icon event",
+                            [&] { static_cast<XEmbedIcon*>(data)->clicked(*event); });
         return FALSE;
     }
 
-    static void on_popup_menu(GtkStatusIcon*, guint, guint, gpointer data) {
-        auto* self = static_cast<XEmbedIcon*>(data);
-        if (self->popup_) {
-            self->popup_->popup(Position{});
+    void clicked(const GdkEventButton& event) {
+        if (event.type != GDK_BUTTON_PRESS && event.type != GDK_BUTTON_RELEASE) {
+            return;  // double and triple clicks come as presses too
         }
+        const auto state =
+            event.type == GDK_BUTTON_PRESS ? MouseButtonState::Down : MouseButtonState::Up;
+        const auto button = button_of(event.button);
+        auto click = click_event(description_.id, button, state,
+                                 Position{static_cast<std::int32_t>(event.x_root),
+                                          static_cast<std::int32_t>(event.y_root)});
+        GdkScreen* screen = nullptr;
+        GdkRectangle area{};
+        if (gtk_status_icon_get_geometry(icon_.get(), &screen, &area, nullptr)) {
+            click.rect = Rect{{area.x, area.y}, {area.width, area.height}};
+        }
+        deliver_pointer_event(backend_, click);
+        if (button == MouseButton::Left && state == MouseButtonState::Up &&
+            description_.show_menu_on_left_click && popup_) {
+            popup_->popup(click.position);
+        }
+    }
+
+    static void on_popup_menu(GtkStatusIcon*, guint, guint, gpointer data) {
+        detail::at_boundary(detail::stop_program, "tray icon event", [&] {
+            auto* self = static_cast<XEmbedIcon*>(data);
+            if (self->popup_) {
+                self->popup_->popup(Position{});
+            }
+        });
     }
 
     GtkBackend& backend_;
     TrayIconData description_;
     std::unique_ptr<PopupMenu> popup_;
-    GObjectPtr<GtkStatusIcon> icon_;
+    Owned<GtkStatusIcon> icon_;
 };
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace vemmel::gtk {
 namespace {
 
 void on_parent_mapped(GtkWidget*, gpointer data) {
-    detail::at_boundary("page dialogs",
+    detail::at_boundary(detail::stop_program, "page dialogs",
                         [&] { static_cast<WindowDialogs*>(data)->parent_changed(); });
 }
 
@@ -20,7 +20,7 @@ gboolean on_parent_state(GtkWidget*, GdkEventWindowState*, gpointer data) {
 }
 
 void on_answered(GObject* dialog, gint, gpointer data) {
-    detail::at_boundary("page dialogs",
+    detail::at_boundary(detail::stop_program, "page dialogs",
                         [&] { static_cast<WindowDialogs*>(data)->answered(dialog); });
 }
 
@@ -35,9 +35,18 @@ WindowDialogs::WindowDialogs(GtkWindow* parent) : parent_(parent) {
 
 WindowDialogs::~WindowDialogs() {
     g_signal_handlers_disconnect_by_data(parent_, this);
+    // The window is gone: nobody is left to answer its dialogs. Their answer
+    // handlers go with their data, which answers the waiters with an error.
     for (const auto& entry : entries_) {
-        g_signal_handlers_disconnect_by_data(entry.dialog, this);
-        g_object_unref(entry.dialog);
+        GObject* dialog = entry.dialog.get();
+        g_signal_handlers_disconnect_matched(dialog, G_SIGNAL_MATCH_ID,
+                                             g_signal_lookup("response", G_OBJECT_TYPE(dialog)), 0,
+                                             nullptr, nullptr, nullptr);
+        if (entry.native) {
+            gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
+        } else {
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+        }
     }
 }
 
@@ -51,7 +60,7 @@ void WindowDialogs::add(GtkNativeDialog* dialog) {
 
 void WindowDialogs::add(GObject* dialog, bool native) {
     Entry entry;
-    entry.dialog = G_OBJECT(g_object_ref(dialog));
+    entry.dialog = add_reference(dialog);
     entry.native = native;
     g_signal_connect(dialog, "response", G_CALLBACK(on_answered), this);
     entries_.push_back(std::move(entry));
@@ -72,13 +81,13 @@ void WindowDialogs::parent_changed() {
 }
 
 void WindowDialogs::answered(GObject* dialog) {
-    const auto found = std::ranges::find(entries_, dialog, &Entry::dialog);
+    const auto found = std::ranges::find_if(
+        entries_, [&](const Entry& entry) { return entry.dialog.get() == dialog; });
     if (found == entries_.end()) {
         return;
     }
     g_signal_handlers_disconnect_by_data(dialog, this);
     entries_.erase(found);
-    g_object_unref(dialog);
 }
 
 bool WindowDialogs::parent_on_screen() const {
@@ -92,12 +101,12 @@ void WindowDialogs::set_shown(Entry& entry, bool shown) {
         shown ? show_file_chooser(entry) : hide_file_chooser(entry);
         return;
     }
-    auto* dialog = GTK_WIDGET(entry.dialog);
+    auto* dialog = GTK_WIDGET(entry.dialog.get());
     shown ? gtk_widget_show(dialog) : gtk_widget_hide(dialog);
 }
 
 void WindowDialogs::hide_file_chooser(Entry& entry) {
-    auto* chooser = GTK_FILE_CHOOSER(entry.dialog);
+    auto* chooser = GTK_FILE_CHOOSER(entry.dialog.get());
     entry.folder = adopt(gtk_file_chooser_get_current_folder_file(chooser));
     entry.selected.clear();
     // A save dialog keeps the name typed into it.
@@ -109,12 +118,12 @@ void WindowDialogs::hide_file_chooser(Entry& entry) {
         g_slist_free(files);
     }
     // Until it is shown again it gives no answer.
-    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(entry.dialog));
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(entry.dialog.get()));
 }
 
 void WindowDialogs::show_file_chooser(Entry& entry) {
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(entry.dialog));
-    auto* chooser = GTK_FILE_CHOOSER(entry.dialog);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(entry.dialog.get()));
+    auto* chooser = GTK_FILE_CHOOSER(entry.dialog.get());
     // Selecting a file opens its folder too; a folder set first would drop
     // the selection once it has loaded.
     if (entry.selected.empty() && entry.folder) {

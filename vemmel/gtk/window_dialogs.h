@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gobject_ptr.h"
+#include "owned.h"
 
 namespace vemmel::gtk {
 
@@ -23,7 +23,8 @@ class WindowDialogs {
 
     // Shows the dialog now, or once the window is on screen again. Call it
     // before connecting the dialog's own "response" handlers: the dialog is
-    // let go when it answers.
+    // let go when it answers. Dialogs still open when the window goes are
+    // destroyed with their "response" handlers, unanswered.
     void add(GtkDialog* dialog);
     void add(GtkNativeDialog* dialog);
 
@@ -33,12 +34,12 @@ class WindowDialogs {
 
   private:
     struct Entry {
-        GObject* dialog = nullptr;  // one reference held
+        Owned<GObject> dialog;
         bool native = false;
         // What a hidden file chooser showed: GTK forgets its folder and
         // selection while it is not on screen.
-        GObjectPtr<GFile> folder;
-        std::vector<GObjectPtr<GFile>> selected;
+        Owned<GFile> folder;
+        std::vector<Owned<GFile>> selected;
     };
     void add(GObject* dialog, bool native);
     bool parent_on_screen() const;

@@ -44,25 +44,27 @@ void apply_window_functions(NativeWindow& native) {
 }
 
 void on_realize(GtkWidget*, gpointer data) {
-    detail::at_boundary("window realize",
+    detail::at_boundary(detail::stop_program, "window realize",
                         [&] { apply_window_functions(*static_cast<NativeWindow*>(data)); });
 }
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    detail::at_boundary("close request", [&] { native.backend->window_close_requested(native); });
+    detail::at_boundary(detail::stop_program, "close request",
+                        [&] { native.backend->window_close_requested(native); });
     // The shell destroys the window itself when no handler vetoed the close.
     return TRUE;
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    detail::at_boundary("window destroyed", [&] { native.backend->window_destroyed(native); });
+    detail::at_boundary(detail::stop_program, "window destroyed",
+                        [&] { native.backend->window_destroyed(native); });
 }
 
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    detail::at_boundary("window state", [&] {
+    detail::at_boundary(detail::stop_program, "window state", [&] {
         native.backend->window_state_changed(native, event->new_window_state);
     });
     return FALSE;
@@ -70,7 +72,7 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {
     auto& native = *static_cast<NativeWindow*>(data);
-    detail::at_boundary("page load",
+    detail::at_boundary(detail::stop_program, "page load",
                         [&] { native.backend->page_load_changed(native, load_event); });
 }
 
@@ -102,7 +104,7 @@ std::string first_address(const WindowUrl& url) {
 
 // The engine keeps its profile in the setup's folders when they are this
 // user's own to write; otherwise it keeps nothing, and says so once.
-GObjectPtr<WebKitWebsiteDataManager> website_data_manager(const WebViewSetup& setup) {
+Owned<WebKitWebsiteDataManager> website_data_manager(const WebViewSetup& setup) {
     const auto kept = detail::prepare_profile_folders(setup.data_directory, setup.cache_directory);
     if (!kept.ok()) {
         const auto line = detail::unkept_profile_line(kept.error());
@@ -135,9 +137,9 @@ WebKitWebContext* GtkBackend::web_context(const WebViewSetup& setup) {
     web_context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
     register_local_scheme(web_context_.get(), *this);
     if (setup.trusted_certificate) {
-        g_autoptr(GError) error = nullptr;
-        auto certificate = adopt(
-            g_tls_certificate_new_from_pem(setup.trusted_certificate->pem.c_str(), -1, &error));
+        Owned<GError> error;
+        auto certificate = adopt(g_tls_certificate_new_from_pem(
+            setup.trusted_certificate->pem.c_str(), -1, receive(error)));
         if (certificate) {
             webkit_web_context_allow_tls_certificate_for_host(
                 web_context_.get(), certificate.get(), setup.trusted_certificate->host.c_str());
@@ -166,18 +168,16 @@ Result<WindowId> GtkBackend::create_window_impl(const WindowDefinition& definiti
     native->logical_size = Size{static_cast<std::int32_t>(std::lround(definition.width)),
                                 static_cast<std::int32_t>(std::lround(definition.height))};
 
-    auto* content = webkit_user_content_manager_new();
+    const auto content = adopt(webkit_user_content_manager_new());
     for (const auto& script : setup.user_scripts) {
-        auto* user_script =
+        const auto user_script = adopt(
             webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, user_script);
-        webkit_user_script_unref(user_script);
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+        webkit_user_content_manager_add_script(content.get(), user_script.get());
     }
     native->web_view =
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(setup),
-                                     "user-content-manager", content, nullptr));
-    g_object_unref(content);
+                                     "user-content-manager", content.get(), nullptr));
     if (definition.user_agent) {
         webkit_settings_set_user_agent(webkit_web_view_get_settings(native->web_view),
                                        definition.user_agent->c_str());

@@ -480,7 +480,7 @@ bool MemoryBackend::run_message_dialog_impl(const MessageBoxRequest& request) {
 
 void MemoryBackend::show_message_dialog_impl(std::optional<WindowId> parent,
                                              const MessageBoxRequest& request,
-                                             std::function<void(bool)> on_answer) {
+                                             std::function<void(Result<bool>)> on_answer) {
     bool answer = false;
     {
         const std::lock_guard lock(mutex_);
@@ -587,7 +587,7 @@ std::size_t MemoryBackend::open_dialog_count() const {
 }
 
 void MemoryBackend::close_open_dialogs(bool answer) {
-    std::vector<std::function<void(bool)>> closing;
+    std::vector<std::function<void(Result<bool>)>> closing;
     {
         const std::lock_guard lock(mutex_);
         closing.swap(open_dialogs_);

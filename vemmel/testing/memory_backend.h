@@ -244,7 +244,7 @@ class MemoryBackend : public Backend {
     // Dialogs and notifications.
     bool run_message_dialog_impl(const MessageBoxRequest& request) override;
     void show_message_dialog_impl(std::optional<WindowId> parent, const MessageBoxRequest& request,
-                                  std::function<void(bool)> on_answer) override;
+                                  std::function<void(Result<bool>)> on_answer) override;
     void show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
                                std::function<void(Result<FileDialogAnswer>)> on_answer) override;
     void show_notification_impl(const NotificationRequest& request,
@@ -292,7 +292,7 @@ class MemoryBackend : public Backend {
     std::deque<bool> dialog_answers_;
     std::vector<MessageBoxRequest> shown_dialogs_;
     bool keep_dialogs_open_ = false;
-    std::vector<std::function<void(bool)>> open_dialogs_;
+    std::vector<std::function<void(Result<bool>)>> open_dialogs_;
     std::deque<FileDialogAnswer> file_dialog_answers_;
     std::vector<FileDialogRequest> shown_file_dialogs_;
     std::vector<NotificationRequest> notifications_;

@@ -46,7 +46,7 @@ class DialogBackend {
     // Called with no parent or one the platform has.
     virtual void show_message_dialog_impl(std::optional<WindowId> parent,
                                           const MessageBoxRequest& request,
-                                          std::function<void(bool)> on_answer) = 0;
+                                          std::function<void(Result<bool>)> on_answer) = 0;
     virtual void show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
                                        std::function<void(Result<FileDialogAnswer>)> on_answer) = 0;
     virtual void show_notification_impl(const NotificationRequest& request,

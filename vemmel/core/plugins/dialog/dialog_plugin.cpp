@@ -160,8 +160,9 @@ void DialogPlugin::show_message(std::string_view command, PageCommandCall& call)
         return;
     }
     // The dialog answers later, so the loop goes on meanwhile.
-    target->app->backend().show_message_dialog(target->window, *request,
-                                               [reply](bool ok) { reply.answer(ok); });
+    target->app->backend().show_message_dialog(target->window, *request, [reply](Result<bool> ok) {
+        ok.ok() ? reply.answer(*ok) : reply.answer_error(ok.error().text);
+    });
 }
 
 template <FileDialogRequest::Mode Mode>

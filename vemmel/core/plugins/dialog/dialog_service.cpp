@@ -42,8 +42,9 @@ bool MessageDialogBuilder::blocking_show() const {
     auto answer = std::make_shared<std::promise<bool>>();
     auto answered = answer->get_future();
     backend.post([&backend, request = request_, answer] {
-        backend.show_message_dialog(std::nullopt, request,
-                                    [answer](bool ok) { answer->set_value(ok); });
+        backend.show_message_dialog(std::nullopt, request, [answer](Result<bool> ok) {
+            answer->set_value(ok.ok() && *ok);
+        });
     });
     return answered.get();
 }
