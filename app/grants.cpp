@@ -183,7 +183,7 @@ static_assert(pairs_in_range(), "a command gets one to three pairs");
 // patterns are compiled once for the host.
 struct HostGrants {
     vemmel::GlobPattern window;
-    std::array<vemmel::CommandGrant, 2 * most_pairs> pairs;
+    std::array<vemmel::CommandGrant, std::size_t{2} * most_pairs> pairs;
     std::array<vemmel::GrantEntry, granted_commands.size()> allowed;
 };
 

@@ -256,7 +256,7 @@ TEST_F(GtkBackendOnXvfb, MessageDialogsShowTheThemesIconForTheirKind) {
         for (const auto& [kind, icon] : cases) {
             SCOPED_TRACE(icon);
             MessageBoxRequest request{"text", "title", kind, std::nullopt, std::nullopt};
-            backend.show_message_dialog(std::nullopt, request, [](Result<bool>) {});
+            backend.show_message_dialog(std::nullopt, request, [](const Result<bool>&) {});
             const auto dialogs = shown_windows(GTK_TYPE_MESSAGE_DIALOG);
             ASSERT_EQ(dialogs.size(), 1u);
             std::vector<GtkImage*> images;
@@ -318,15 +318,18 @@ TEST_F(GtkBackendOnXvfb, ADialogThatGoesWithoutAnAnswerGivesItsWaiterAnErrorInst
     };
     const MessageBoxRequest message{"m", "Velstrand", MessageKind::Info, std::nullopt,
                                     std::nullopt};
-    const auto show_message = [&](GtkBackend& on, std::optional<WindowId> window, Done done) {
-        on.show_message_dialog(window, message, [done](Result<bool> ok) {
+    const auto show_message = [&](GtkBackend& on, std::optional<WindowId> window,
+                                  const Done& done) {
+        on.show_message_dialog(window, message, [done](const Result<bool>& ok) {
             done(ok.ok() ? success() : Status(ok.error()));
         });
     };
-    const auto show_file_chooser = [](GtkBackend& on, std::optional<WindowId> window, Done done) {
-        on.show_file_dialog(*window, FileDialogRequest{}, [done](Result<FileDialogAnswer> chosen) {
-            done(chosen.ok() ? success() : Status(chosen.error()));
-        });
+    const auto show_file_chooser = [](GtkBackend& on, std::optional<WindowId> window,
+                                      const Done& done) {
+        on.show_file_dialog(*window, FileDialogRequest{},
+                            [done](const Result<FileDialogAnswer>& chosen) {
+                                done(chosen.ok() ? success() : Status(chosen.error()));
+                            });
     };
     const std::string unanswered = "the dialog was closed without an answer";
     const Case cases[] = {

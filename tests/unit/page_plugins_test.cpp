@@ -35,19 +35,19 @@ class PagePlugins : public testing::ProgramTest {
 
     // Sends the command as the page's bridge would; the page's answer lands in
     // the result once given.
-    vemmel::testing::MemoryBackend::AnswerSlot send(std::string_view command, json args) {
+    vemmel::testing::MemoryBackend::AnswerSlot send(std::string_view command, const json& args) {
         return backend->invoke_later("main", command, args);
     }
     // Sends the command, lets the loop run out of work and answers what the
     // page received by then.
-    std::optional<PageAnswer> call(std::string_view command, json args = json::object()) {
-        auto answer = send(command, std::move(args));
+    std::optional<PageAnswer> call(std::string_view command, const json& args = json::object()) {
+        auto answer = send(command, args);
         turn_loop();
         return *answer;
     }
     void turn_loop() { loop->turn(); }
-    std::string answer_of(std::string_view command, json args = json::object()) {
-        return shown(call(command, std::move(args)));
+    std::string answer_of(std::string_view command, const json& args = json::object()) {
+        return shown(call(command, args));
     }
 };
 

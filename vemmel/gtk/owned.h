@@ -18,20 +18,27 @@ struct Release {
     void operator()(T* value) const { g_object_unref(value); }
 };
 
-#define VEMMEL_RELEASE_WITH(Type, unref)                     \
-    template <>                                              \
-    struct Release<Type> {                                   \
-        void operator()(Type* value) const { unref(value); } \
-    }
-VEMMEL_RELEASE_WITH(GVariant, g_variant_unref);
-VEMMEL_RELEASE_WITH(GError, g_error_free);
-VEMMEL_RELEASE_WITH(GBytes, g_bytes_unref);
-VEMMEL_RELEASE_WITH(GMainLoop, g_main_loop_unref);
-VEMMEL_RELEASE_WITH(GDBusNodeInfo, g_dbus_node_info_unref);
-VEMMEL_RELEASE_WITH(GdkEvent, gdk_event_free);
-VEMMEL_RELEASE_WITH(WebKitUserScript, webkit_user_script_unref);
-VEMMEL_RELEASE_WITH(WebKitScriptMessageReply, webkit_script_message_reply_unref);
-#undef VEMMEL_RELEASE_WITH
+template <class T, void (*Unref)(T*)>
+struct ReleaseWith {
+    void operator()(T* value) const { Unref(value); }
+};
+template <>
+struct Release<GVariant> : ReleaseWith<GVariant, g_variant_unref> {};
+template <>
+struct Release<GError> : ReleaseWith<GError, g_error_free> {};
+template <>
+struct Release<GBytes> : ReleaseWith<GBytes, g_bytes_unref> {};
+template <>
+struct Release<GMainLoop> : ReleaseWith<GMainLoop, g_main_loop_unref> {};
+template <>
+struct Release<GDBusNodeInfo> : ReleaseWith<GDBusNodeInfo, g_dbus_node_info_unref> {};
+template <>
+struct Release<GdkEvent> : ReleaseWith<GdkEvent, gdk_event_free> {};
+template <>
+struct Release<WebKitUserScript> : ReleaseWith<WebKitUserScript, webkit_user_script_unref> {};
+template <>
+struct Release<WebKitScriptMessageReply>
+    : ReleaseWith<WebKitScriptMessageReply, webkit_script_message_reply_unref> {};
 
 template <class T>
 using Owned = std::unique_ptr<T, Release<T>>;
