@@ -67,7 +67,7 @@ T call_on_loop(EventLoopBackend& loop, std::function<T()> function) {
         return function();
     }
     return wait_on_loop<T>(
-        loop, [function = std::move(function)](auto answer) { answer(function()); },
+        loop, [function = std::move(function)](const auto& answer) { answer(function()); },
         [] { return T(make_error(loop_stopped_text)); });
 }
 

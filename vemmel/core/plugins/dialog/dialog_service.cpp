@@ -43,7 +43,7 @@ bool MessageDialogBuilder::blocking_show() const {
     // answer, counts as closed without a choice.
     return detail::wait_on_loop<bool>(
         backend,
-        [&backend, request = request_](std::function<void(bool)> answer) {
+        [&backend, request = request_](const std::function<void(bool)>& answer) {
             backend.show_message_dialog(std::nullopt, request,
                                         [answer](Result<bool> ok) { answer(ok.ok() && *ok); });
         },
