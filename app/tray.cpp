@@ -129,7 +129,11 @@ void on_tray_menu_event(const vemmel::AppShell& app, vemmel::MenuChoice choice) 
         const auto window = vemmel::expect_present(app.get_window("main"), "window main");
         (void)window.with_webview(toggle_mute);
     } else if (id == "help") {
-        app.spawn([app = vemmel::AppShell(app)] { show_help(app); });
+        // Off the loop: the help dialog blocks until it is closed.
+        if (auto spawned = app.spawn([app = vemmel::AppShell(app)] { show_help(app); });
+            !spawned.ok()) {
+            vemmel::write_error_line("cannot show the help: " + spawned.error().text);
+        }
     } else if (id == "contact_us") {
         open_address(app, service_page_url());
     } else if (id == "quit") {

@@ -47,17 +47,21 @@ std::optional<ImageView> AppShell::default_window_icon() const {
     return state_->context().default_window_icon;
 }
 
-void AppShell::spawn(std::function<void()> task) const {
+Status AppShell::spawn(std::function<void()> task) const {
     // The platform learns of pending work, so a loop that ends when idle
     // waits for it.
     state_->backend().background_task_started();
-    state_->background().spawn([state = state_, task = std::move(task)] {
+    auto queued = state_->background().submit([state = state_, task = std::move(task)] {
         struct Finished {
             detail::AppState& state;
             ~Finished() { state.backend().background_task_finished(); }
         } finished{*state};
         task();
     });
+    if (!queued.ok()) {
+        state_->backend().background_task_finished();
+    }
+    return queued;
 }
 
 void AppShell::run_on_loop(std::function<void()> task) const {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "backend.h"
-#include "background_runtime.h"
 #include "ipc/new_window.h"
 #include "tray/menu_state.h"
 #include "vemmel/builder.h"
 #include "vemmel/context.h"
+#include "worker_pool.h"
 
 namespace vemmel::plugins {
 class BuiltinPlugins;
@@ -68,7 +68,7 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     std::optional<WebWindow> find_window(WindowId id);
 
     // Where AppShell::spawn runs its tasks.
-    BackgroundRuntime& background() { return background_; }
+    WorkerPool& background() { return background_; }
 
     // The loop's ready report: create the configured windows, then set up.
     void on_ready();
@@ -109,7 +109,8 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     std::shared_ptr<Backend> backend_;
     ShellContext context_;
     AppHandlers handlers_;
-    BackgroundRuntime background_;
+    // Enough for a few tasks blocked on dialogs at once.
+    WorkerPool background_{4};
     TrayRegistry tray_;
 
     mutable std::mutex mutex_;

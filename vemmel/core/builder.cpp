@@ -107,6 +107,9 @@ int Application::run() {
     auto& backend = state_->backend();
     backend.set_events(state_.get());
     const int code = backend.run_loop([state = state_] { state->on_ready(); });
+    // The background tasks end before the platform goes; their waits on the
+    // stopped loop have ended.
+    state_->background().shut_down();
     backend.set_events(nullptr);
     backend.shut_down();
     return code;

@@ -50,8 +50,9 @@ class AppShell {
     const ProductInfo& product() const;
     std::optional<ImageView> default_window_icon() const;
 
-    // Runs the task on the shell's background runtime.
-    void spawn(std::function<void()> task) const;
+    // Queues the task on the shell's background runtime; an error once the
+    // application has ended.
+    Status spawn(std::function<void()> task) const;
 
     // Runs the task on the event-loop thread; at once when called there.
     void run_on_loop(std::function<void()> task) const;

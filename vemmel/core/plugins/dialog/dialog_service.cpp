@@ -1,10 +1,10 @@
 #include "vemmel/dialogs.h"
 
-#include <future>
-#include <memory>
+#include <functional>
 
 #include "app_state.h"
 #include "dialog_plugin.h"
+#include "on_loop.h"
 #include "shell_access.h"
 
 namespace vemmel {
@@ -39,14 +39,15 @@ bool MessageDialogBuilder::blocking_show() const {
     if (backend.is_loop_thread()) {
         return backend.run_message_dialog(request_);
     }
-    auto answer = std::make_shared<std::promise<bool>>();
-    auto answered = answer->get_future();
-    backend.post([&backend, request = request_, answer] {
-        backend.show_message_dialog(std::nullopt, request, [answer](Result<bool> ok) {
-            answer->set_value(ok.ok() && *ok);
-        });
-    });
-    return answered.get();
+    // A dialog the stopped loop never showed, or one it could no longer
+    // answer, counts as closed without a choice.
+    return detail::wait_on_loop<bool>(
+        backend,
+        [&backend, request = request_](const std::function<void(bool)>& answer) {
+            backend.show_message_dialog(std::nullopt, request,
+                                        [answer](Result<bool> ok) { answer(ok.ok() && *ok); });
+        },
+        [] { return false; });
 }
 
 std::optional<MessageDialogs> dialog_service(const AppShell& app) {
