@@ -98,13 +98,10 @@ WindowDialogs& GtkBackend::page_dialogs(WindowId window) {
 
 bool GtkBackend::run_message_dialog_impl(const MessageBoxRequest& request) {
     GtkWidget* dialog = make_message_dialog(request, nullptr);
-    hold_hot_keys(true);
-    ++modal_dialogs_;
+    gate_->hold();
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-    --modal_dialogs_;
-    hold_hot_keys(false);
     // What waited comes after the handler that asked has returned.
-    post([this] { release_held_deliveries(); });
+    post([gate = gate_] { gate->release(); });
     gtk_widget_destroy(dialog);
     return response == GTK_RESPONSE_OK;
 }

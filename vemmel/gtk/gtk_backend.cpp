@@ -121,19 +121,7 @@ void GtkBackend::window_close_requested(NativeWindow& native) {
 }
 
 void GtkBackend::deliver(std::function<void()> delivery) {
-    if (modal_dialogs_ > 0) {
-        held_deliveries_.push_back(std::move(delivery));
-        return;
-    }
-    delivery();
-}
-
-void GtkBackend::release_held_deliveries() {
-    while (modal_dialogs_ == 0 && !held_deliveries_.empty()) {
-        auto delivery = std::move(held_deliveries_.front());
-        held_deliveries_.pop_front();
-        delivery();
-    }
+    gate_->pass(std::move(delivery));
 }
 
 void GtkBackend::window_destroyed(NativeWindow& native) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "delivery_gate.h"
 #include "owned.h"
 #include "window_dialogs.h"
 
@@ -46,10 +47,6 @@ class GtkBackend : public Backend {
   public:
     GtkBackend();
     ~GtkBackend() override;
-
-    // A modal dialog's nested loop must not run hot-key handlers; their
-    // events wait until it ends.
-    void hold_hot_keys(bool held);
 
     // GTK signal entry points.
     void window_close_requested(NativeWindow& native);
@@ -153,9 +150,9 @@ class GtkBackend : public Backend {
     WindowDialogs& page_dialogs(WindowId window);
 
     bool initialized_ = false;
-    int modal_dialogs_ = 0;
-    std::deque<std::function<void()>> held_deliveries_;
-    void release_held_deliveries();
+    // Held while a modal dialog runs its own loop; window events, page
+    // messages and hot keys all pass it. Shared with the hot keys.
+    std::shared_ptr<detail::DeliveryGate> gate_ = std::make_shared<detail::DeliveryGate>();
     Owned<GMainLoop> loop_;
     int exit_code_ = 0;
     bool exit_requested_ = false;

@@ -164,7 +164,7 @@ void ungrab_variants(GdkDisplay* display, int keycode, unsigned modifiers) {
 
 }  // namespace
 
-X11HotKeys::X11HotKeys() = default;
+X11HotKeys::X11HotKeys(std::shared_ptr<detail::DeliveryGate> gate) : gate_(std::move(gate)) {}
 
 X11HotKeys::~X11HotKeys() {
     GdkDisplay* display = x11_display();
@@ -278,24 +278,9 @@ GdkFilterReturn X11HotKeys::handle(void* raw) {
     if (!on_event) {
         return GDK_FILTER_CONTINUE;
     }
-    if (holds_ > 0) {
-        waiting_.emplace_back(std::move(on_event), state);
-        return GDK_FILTER_REMOVE;
-    }
     // The handler may ungrab keys; it holds its own reference.
-    (*on_event)(state);
+    gate_->pass([on_event = std::move(on_event), state] { (*on_event)(state); });
     return GDK_FILTER_REMOVE;
-}
-
-void X11HotKeys::release() {
-    if (holds_ > 0) {
-        --holds_;
-    }
-    while (!waiting_.empty() && holds_ == 0) {
-        auto [on_event, state] = std::move(waiting_.front());
-        waiting_.pop_front();
-        (*on_event)(state);
-    }
 }
 
 // The backend's hot-key operations.
@@ -303,25 +288,9 @@ void X11HotKeys::release() {
 Status GtkBackend::register_hot_key_impl(const HotKey& key,
                                          std::function<void(HotKeyState)> on_event) {
     if (!hot_keys_) {
-        hot_keys_ = std::make_shared<X11HotKeys>();
+        hot_keys_ = std::make_shared<X11HotKeys>(gate_);
     }
     return hot_keys_->grab(key, std::move(on_event));
-}
-
-void GtkBackend::hold_hot_keys(bool held) {
-    if (!hot_keys_) {
-        return;
-    }
-    if (held) {
-        hot_keys_->hold();
-        return;
-    }
-    // The waiting presses come after the handler that held them has returned.
-    post([keys = std::weak_ptr<X11HotKeys>(hot_keys_)] {
-        if (const auto hot_keys = keys.lock()) {
-            hot_keys->release();
-        }
-    });
 }
 
 Status GtkBackend::unregister_hot_key_impl(const HotKey& key) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "delivery_gate.h"
 #include "vemmel/hot_keys.h"
 #include "vemmel/result.h"
 
@@ -17,7 +18,8 @@ namespace vemmel::gtk {
 // event-loop thread. Used on that thread only.
 class X11HotKeys {
   public:
-    X11HotKeys();
+    // Presses pass the gate, so they wait while it is held.
+    explicit X11HotKeys(std::shared_ptr<detail::DeliveryGate> gate);
     ~X11HotKeys();
     X11HotKeys(const X11HotKeys&) = delete;
     X11HotKeys& operator=(const X11HotKeys&) = delete;
@@ -26,12 +28,6 @@ class X11HotKeys {
     // without a grab left behind when another client holds any of them.
     Status grab(const HotKey& key, std::function<void(HotKeyState)> on_event);
     Status ungrab(const HotKey& key);
-
-    // While held, events wait in order instead of reaching their handlers,
-    // as they would wait behind a blocked event loop. Holds nest; the last
-    // release delivers what waited.
-    void hold() { ++holds_; }
-    void release();
 
   private:
     struct Grab {
@@ -45,12 +41,9 @@ class X11HotKeys {
     static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer data);
     GdkFilterReturn handle(void* xevent);
 
-    using Delivery = std::pair<std::shared_ptr<std::function<void(HotKeyState)>>, HotKeyState>;
-
     std::vector<Grab> grabs_;
     bool filter_installed_ = false;
-    int holds_ = 0;
-    std::deque<Delivery> waiting_;
+    std::shared_ptr<detail::DeliveryGate> gate_;
 };
 
 }  // namespace vemmel::gtk
