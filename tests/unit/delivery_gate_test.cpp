@@ -14,7 +14,7 @@ using ::testing::ElementsAre;
 TEST(DeliveryGate, HoldsInOrderUntilTheLastReleaseAndPassesAtOnceWhenOpen) {
     DeliveryGate gate;
     std::vector<std::string> delivered;
-    const auto record = [&](std::string what) {
+    const auto record = [&](const std::string& what) {
         return [&delivered, what] { delivered.push_back(what); };
     };
     gate.pass(record("open"));
