@@ -71,18 +71,22 @@ constexpr void for_each_granted(Visit visit) {
     }
 }
 
+// The length of the command's full name, "plugin:" + page name + "|" + command.
+constexpr std::size_t full_name_length(const PluginGrants& plugin, std::string_view command) {
+    return plugin_prefix.size() + page_plugin_name(plugin.manifest).size() + 1 + command.size();
+}
+
 constexpr std::size_t granted_count() {
     std::size_t count = 0;
     for_each_granted([&](const PluginGrants&, std::string_view) { ++count; });
     return count;
 }
 
-// The full names, "plugin:" + page name + "|" + command, one after another.
+// The full names, one after another.
 constexpr std::size_t names_length() {
     std::size_t length = 0;
     for_each_granted([&](const PluginGrants& plugin, std::string_view command) {
-        length +=
-            plugin_prefix.size() + page_plugin_name(plugin.manifest).size() + 1 + command.size();
+        length += full_name_length(plugin, command);
     });
     return length;
 }
@@ -115,8 +119,7 @@ constexpr auto granted_commands = [] {
     std::size_t index = 0;
     std::size_t at = 0;
     for_each_granted([&](const PluginGrants& plugin, std::string_view command) {
-        const auto length =
-            plugin_prefix.size() + page_plugin_name(plugin.manifest).size() + 1 + command.size();
+        const auto length = full_name_length(plugin, command);
         int pairs = plugin.pairs;
         for (const auto& exception : exceptions) {
             if (exception.manifest == plugin.manifest && exception.command == command) {

@@ -94,16 +94,9 @@ bool GtkBackend::is_loop_thread_impl() const {
     return std::this_thread::get_id() == loop_thread_;
 }
 
-NativeWindow* GtkBackend::find(WindowId window) const {
-    const auto found = windows_.find(window);
-    if (found == windows_.end() || found->second->window == nullptr) {
-        return nullptr;
-    }
-    return found->second.get();
-}
-
 bool GtkBackend::has_window_impl(WindowId window) const {
-    return find(window) != nullptr;
+    const auto found = windows_.find(window);
+    return found != windows_.end() && found->second->window != nullptr;
 }
 
 void GtkBackend::window_close_requested(NativeWindow& native) {

@@ -141,8 +141,6 @@ class GtkBackend : public Backend {
     Result<ChildProcess> start_process_impl(std::string_view program,
                                             const std::vector<std::string>& arguments) override;
 
-    // The window's native parts, or nothing when it is not there.
-    NativeWindow* find(WindowId window) const;
     // The native parts of a window the entry points have found.
     NativeWindow& known(WindowId window) const { return *windows_.at(window); }
     WebKitWebContext* web_context(const WebViewSetup& setup);
