@@ -144,6 +144,18 @@ class TrayTest(ClientTestCase):
         item.choose(HELP)
         wait_for(lambda: len(self.help_dialogs()) == 2, message="a second help dialog")
 
+    def test_eight_help_choices_show_eight_dialogs_and_refresh_still_reloads(self):
+        _, item = self.start_client_with_tray()
+        self.site.wait_for_report(lambda report: report.get("page") == "login")
+        for _ in range(8):
+            item.choose(HELP)
+        wait_for(lambda: len(self.help_dialogs()) == 8, message=lambda: (
+            f"eight help dialogs (shown: {len(self.help_dialogs())})"))
+        before = self.site.count(LOGIN_PATH)
+        item.choose("刷新")
+        wait_for(lambda: self.site.count(LOGIN_PATH) > before, timeout=30,
+                 message="the login page to be requested again")
+
     def test_the_item_registers_again_with_a_watcher_that_starts_later(self):
         first, item = self.start_client_with_tray()
         first.stop()

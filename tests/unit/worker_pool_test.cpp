@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <latch>
 #include <memory>
@@ -44,6 +45,47 @@ TEST(WorkerPool, ShutDownWaitsForTheRunningTaskAndTheQueuedOnes) {
     EXPECT_TRUE(blocked_done);
     EXPECT_TRUE(queued_done);
     releaser.join();
+}
+
+// A person's answer to the tasks that wait on them; giving it twice is
+// harmless, and it is given at the latest when the test leaves, so the pool
+// can be joined.
+struct PersonAnswer {
+    std::atomic<bool> given = false;
+    ~PersonAnswer() { give(); }
+    void give() {
+        given = true;
+        given.notify_all();
+    }
+    void wait() const { given.wait(false); }
+};
+
+TEST(WorkerPool, TasksThatWaitOnAPersonEachGetAThreadAndShortTasksRunMeanwhile) {
+    constexpr int people = 5;
+    std::latch waiting(people);
+    std::atomic<int> finished = 0;
+    std::promise<void> short_task_ran;
+    WorkerPool pool(2);
+    PersonAnswer answer;
+    for (int i = 0; i < people; ++i) {
+        ASSERT_TRUE(pool.submit([&] {
+                            WorkerPool::task_waits_on_a_person();
+                            waiting.count_down();
+                            answer.wait();
+                            ++finished;
+                        })
+                        .ok());
+    }
+    ASSERT_TRUE(pool.submit([&] { short_task_ran.set_value(); }).ok());
+    // Only a hang takes this long.
+    ASSERT_EQ(short_task_ran.get_future().wait_for(std::chrono::seconds(30)),
+              std::future_status::ready);
+    // Tasks start in order, so every person's task has a thread by now.
+    waiting.wait();
+    EXPECT_EQ(finished, 0);
+    answer.give();
+    pool.shut_down();
+    EXPECT_EQ(finished, people);
 }
 
 TEST(WorkerPool, RefusesTasksAfterShutDown) {

@@ -109,7 +109,7 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     std::shared_ptr<Backend> backend_;
     ShellContext context_;
     AppHandlers handlers_;
-    // Enough for a few tasks blocked on dialogs at once.
+    // Threads for short tasks; a task waiting on a dialog holds none of them.
     WorkerPool background_{4};
     TrayRegistry tray_;
 

@@ -1,47 +1,40 @@
 #include "worker_pool.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "boundary.h"
 
 namespace vemmel::detail {
 
-WorkerPool::WorkerPool(std::size_t max_threads)
-    : max_threads_(max_threads), queue_(std::make_shared<Queue>()) {}
+WorkerPool::WorkerPool(std::size_t max_threads) : shared_(std::make_shared<Shared>(max_threads)) {}
 
 WorkerPool::~WorkerPool() {
     shut_down();
 }
 
 Status WorkerPool::submit(std::function<void()> task) {
-    const std::lock_guard threads_lock(threads_mutex_);
-    bool start_thread = false;
     {
-        const std::lock_guard lock(queue_->mutex);
-        if (queue_->closed) {
+        const std::lock_guard lock(shared_->mutex);
+        if (shared_->closed) {
             return make_error("the background runtime has shut down");
         }
-        queue_->tasks.push_back(std::move(task));
-        start_thread = queue_->idle < queue_->tasks.size() && threads_.size() < max_threads_;
+        shared_->tasks.push_back(std::move(task));
+        start_thread_if_needed(shared_);
     }
-    queue_->work_ready.notify_one();
-    if (start_thread) {
-        threads_.emplace_back([queue = queue_] { work(queue); });
-    }
+    shared_->work_ready.notify_one();
     return success();
 }
 
 void WorkerPool::shut_down() {
     std::vector<std::thread> threads;
     {
-        const std::lock_guard threads_lock(threads_mutex_);
-        {
-            const std::lock_guard lock(queue_->mutex);
-            queue_->closed = true;
-        }
-        threads.swap(threads_);
+        const std::lock_guard lock(shared_->mutex);
+        shared_->closed = true;
+        threads.swap(shared_->threads);
+        shared_->ended.clear();
     }
-    queue_->work_ready.notify_all();
+    shared_->work_ready.notify_all();
     for (auto& thread : threads) {
         if (thread.get_id() == std::this_thread::get_id()) {
             thread.detach();
@@ -51,21 +44,70 @@ void WorkerPool::shut_down() {
     }
 }
 
-void WorkerPool::work(const std::shared_ptr<Queue>& queue) {
+void WorkerPool::task_waits_on_a_person() {
+    auto& self = calling_thread();
+    if (self.shared == nullptr || !self.counted) {
+        return;
+    }
+    const auto& shared = *self.shared;
+    const std::lock_guard lock(shared->mutex);
+    self.counted = false;
+    --shared->counted;
+    start_thread_if_needed(shared);
+}
+
+WorkerPool::PoolThread& WorkerPool::calling_thread() {
+    thread_local PoolThread self;
+    return self;
+}
+
+void WorkerPool::start_thread_if_needed(const std::shared_ptr<Shared>& shared) {
+    if (shared->closed || shared->idle >= shared->tasks.size() ||
+        shared->counted >= shared->max_threads) {
+        return;
+    }
+    // Threads that ended have returned or are about to: joining them is short.
+    for (const auto id : shared->ended) {
+        const auto ended = std::ranges::find_if(
+            shared->threads, [id](const std::thread& thread) { return thread.get_id() == id; });
+        ended->join();
+        shared->threads.erase(ended);
+    }
+    shared->ended.clear();
+    shared->threads.emplace_back([shared] { work(shared); });
+    ++shared->counted;
+}
+
+void WorkerPool::work(const std::shared_ptr<Shared>& shared) {
+    auto& self = calling_thread();
+    self = {&shared, true};
+    std::unique_lock lock(shared->mutex);
     while (true) {
-        std::function<void()> task;
-        {
-            std::unique_lock lock(queue->mutex);
-            ++queue->idle;
-            queue->work_ready.wait(lock, [&] { return queue->closed || !queue->tasks.empty(); });
-            --queue->idle;
-            if (queue->tasks.empty()) {
-                return;
-            }
-            task = std::move(queue->tasks.front());
-            queue->tasks.pop_front();
+        ++shared->idle;
+        shared->work_ready.wait(lock, [&] { return shared->closed || !shared->tasks.empty(); });
+        --shared->idle;
+        if (shared->tasks.empty()) {
+            return;
         }
+        auto task = std::move(shared->tasks.front());
+        shared->tasks.pop_front();
+        lock.unlock();
         at_boundary(stop_program, "background task", task);
+        task = nullptr;
+        lock.lock();
+        if (self.counted) {
+            continue;
+        }
+        // Back from a wait on a person: a thread within the limit again, or
+        // one too many. Either way the threads within the limit drain the
+        // queue, at the shutdown too.
+        if (shared->counted < shared->max_threads) {
+            self.counted = true;
+            ++shared->counted;
+        } else {
+            shared->ended.push_back(std::this_thread::get_id());
+            return;
+        }
     }
 }
 

@@ -51,7 +51,8 @@ class AppShell {
     std::optional<ImageView> default_window_icon() const;
 
     // Queues the task on the shell's background runtime; an error once the
-    // application has ended.
+    // application has ended. Tasks run in order on a few threads; one that
+    // waits in a blocking dialog holds none of them.
     Status spawn(std::function<void()> task) const;
 
     // Runs the task on the event-loop thread; at once when called there.

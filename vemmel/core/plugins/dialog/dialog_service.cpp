@@ -6,6 +6,7 @@
 #include "dialog_plugin.h"
 #include "on_loop.h"
 #include "shell_access.h"
+#include "worker_pool.h"
 
 namespace vemmel {
 
@@ -39,6 +40,9 @@ bool MessageDialogBuilder::blocking_show() const {
     if (backend.is_loop_thread()) {
         return backend.run_message_dialog(request_);
     }
+    // However long the person takes, the background runtime's short tasks
+    // do not wait for them.
+    detail::WorkerPool::task_waits_on_a_person();
     // A dialog the stopped loop never showed, or one it could no longer
     // answer, counts as closed without a choice.
     return detail::wait_on_loop<bool>(
