@@ -1,21 +1,21 @@
 #include "new_window.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace vemmel::detail {
 namespace {
 
-std::string_view without_query(std::string_view address) {
-    return address.substr(0, address.find_first_of("?#"));
-}
-
-bool answers(const NewWindowIntent& intent, const NewWindowRequest& request) {
-    if (intent.form != request.form) {
-        return false;
+// Every word of the kind goes; the latest one for the address is answered.
+std::optional<NewWindowIntent> end_kind(std::deque<NewWindowIntent>& kept, bool form,
+                                        const std::string* address) {
+    std::optional<NewWindowIntent> taken;
+    for (auto& intent : kept) {
+        if (intent.form == form && address != nullptr && intent.address == *address) {
+            taken = std::move(intent);
+        }
     }
-    return request.form ? without_query(intent.address) == without_query(request.address)
-                        : intent.address == request.address;
+    std::erase_if(kept, [form](const auto& intent) { return intent.form == form; });
+    return taken;
 }
 
 }  // namespace
@@ -34,15 +34,13 @@ std::optional<NewWindowIntent> NewWindowIntents::take(WindowId window,
     if (found == intents_.end()) {
         return std::nullopt;
     }
-    auto& kept = found->second;
-    const auto latest = std::find_if(kept.rbegin(), kept.rend(),
-                                     [&](const auto& intent) { return answers(intent, request); });
-    if (latest == kept.rend()) {
-        return std::nullopt;
+    return end_kind(found->second, request.form, &request.address);
+}
+
+void NewWindowIntents::settle(WindowId window, const FrameNavigation& navigation) {
+    if (const auto found = intents_.find(window); found != intents_.end()) {
+        end_kind(found->second, navigation.form, nullptr);
     }
-    auto intent = std::move(*latest);
-    kept.erase(std::next(latest).base());
-    return intent;
 }
 
 void NewWindowIntents::forget(WindowId window) {
@@ -52,6 +50,15 @@ void NewWindowIntents::forget(WindowId window) {
 PageMessage new_window_open(const NewWindowRequest& request, CallingPage requester) {
     return PageMessage{"plugin:shell|open", nlohmann::json{{"path", request.address}},
                        std::move(requester)};
+}
+
+bool hands_over_whole(const NewWindowRequest& request) {
+    return request.method == "GET";
+}
+
+std::string not_handed_over_line(const NewWindowRequest& request) {
+    return "not opened in the default browser: " + request.address + " (the form sends it with " +
+           request.method + ", the browser would get a GET without the form's data)";
 }
 
 }  // namespace vemmel::detail
