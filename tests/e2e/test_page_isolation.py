@@ -82,7 +82,8 @@ parent.postMessage({unannounced: "ready"}, "*");
 </script></body>"""
 
 # Buttons, links and a form that ask for new windows, laid out on the steps
-# page, each at a known place; the page keeps what window.open answered.
+# page, each at a known place; the page keeps what window.open answered. The
+# form's text needs the engine's own encoding in the query.
 NEW_WINDOW_TARGETS = """
 const other = OTHER;
 const place = (left, top) =>
@@ -97,6 +98,8 @@ document.body.insertAdjacentHTML("beforeend", `
      style="${place(200, 100)}">named</a>
   <form target="_blank" method="get" action="https://www.example.org/form">
     <input type="hidden" name="q" value="1">
+    <textarea name="t" hidden>a é+&amp;*~
+b</textarea>
     <button id="submit" style="${place(20, 180)}">form</button>
   </form>
   <iframe id="advert" src="${other}/advert.html"
@@ -230,7 +233,7 @@ class PageIsolationTest(StepsPageTestCase):
         expected = [["https://www.example.org/window-open"],
                     ["https://www.example.org/blank-upper"],
                     ["https://www.example.org/named"],
-                    ["https://www.example.org/form?q=1"],
+                    ["https://www.example.org/form?q=1&t=a+%C3%A9%2B%26*%7E%0D%0Ab"],
                     ["https://www.example.org/from-a-script"],
                     ["https://www.example.org/in-no-document"]]
         self.wait_for(lambda: self.client.opened() == expected,
