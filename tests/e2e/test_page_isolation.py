@@ -229,13 +229,23 @@ class PageIsolationTest(StepsPageTestCase):
         self.assertIsNone(self.run_step(
             "return window.open('https://www.example.org/from-a-script');"))
         self.run_step("const link = document.createElement('a'); link.target = 'team';"
-                      "link.href = 'https://www.example.org/in-no-document'; link.click();")
+                      "link.href = 'https://www.example.org/in-no-document'; link.click();"
+                      "link.href = 'https://www.example.org/dispatched';"
+                      "link.dispatchEvent(new MouseEvent('click'));")
+        self.run_step("""
+            document.body.insertAdjacentHTML("beforeend", `<svg><a id="svg-link"
+              href="https://www.example.org/svg" target="picture"><text>svg</text></a></svg>`);
+            document.getElementById("svg-link").dispatchEvent(
+              new MouseEvent("click", {bubbles: true}));
+        """)
         expected = [["https://www.example.org/window-open"],
                     ["https://www.example.org/blank-upper"],
                     ["https://www.example.org/named"],
                     ["https://www.example.org/form?q=1&t=a+%C3%A9%2B%26*%7E%0D%0Ab"],
                     ["https://www.example.org/from-a-script"],
-                    ["https://www.example.org/in-no-document"]]
+                    ["https://www.example.org/in-no-document"],
+                    ["https://www.example.org/dispatched"],
+                    ["https://www.example.org/svg"]]
         self.wait_for(lambda: self.client.opened() == expected,
                       message=lambda: f"xdg-open with {expected}; got {self.client.opened()}")
         opened = self.run_step("return window.opened;")

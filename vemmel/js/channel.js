@@ -10,9 +10,9 @@
 //
 // The engine's requests for new windows name no frame. So the relay tells
 // the shell, just before, that its frame is about to make one, for the full
-// address the engine will ask for: a click on a link, or a form's
-// submission, aimed at another window, and window.open, document.open with
-// three arguments, form.submit() and the click of a link in no document as
+// address the engine will ask for: a click on a link (SVG ones too), or a
+// form's submission, aimed at another window, and window.open, document.open
+// with three arguments, form.submit() and a click on a link in no document as
 // the page-side core reports them ("vemmel:open" on the document with
 // {url, target} as JSON, "vemmel:submit" on the form, "vemmel:link" on the
 // document with {href, target}). The shell takes the word for the engine's
@@ -97,6 +97,32 @@
     post(form ? 'form-intent' : 'intent', String(address)).catch(function () {});
   }
 
+  // An SVG link's address may be an XLink one; xlink:show="new" is a new
+  // window when it names no target.
+  var XLINK = 'http://www.w3.org/1999/xlink';
+  var getAttributeNS = Element.prototype.getAttributeNS;
+  function announceSvgLink(node) {
+    var href = getAttribute.call(node, 'href');
+    if (href === null) {
+      href = getAttributeNS.call(node, XLINK, 'href');
+    }
+    if (href === null) {
+      return;
+    }
+    var target = getAttribute.call(node, 'target') || '';
+    if (target === '' && getAttributeNS.call(node, XLINK, 'show') === 'new') {
+      target = '_blank';
+    }
+    if (!namesAnotherWindow(target || baseTarget())) {
+      return;
+    }
+    try {
+      announce(new URL(href.trim(), node.baseURI).href, false);
+    } catch (error) {
+      // No address, no navigation.
+    }
+  }
+
   // After the page's own listeners: a click it cancelled opens nothing.
   window.addEventListener('click', function (event) {
     if (event.defaultPrevented) {
@@ -110,6 +136,10 @@
             namesAnotherWindow(targetOf(node, 'target'))) {
           announce(node.href, false);
         }
+        return;
+      }
+      if (node instanceof SVGAElement) {
+        announceSvgLink(node);
         return;
       }
     }
