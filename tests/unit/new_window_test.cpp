@@ -118,7 +118,7 @@ TEST_F(NewWindows, OpenOnlyWhatTheAnnouncingFrameMayOpenAndTheAddressCheckPasses
         {"the page's link that found its frame",
          [&](MemoryBackend& b) {
              b.announce_new_window("main", news);
-             b.navigate_frame("main", news);
+             b.navigate_frame("main");
          },
          news,
          false,
@@ -126,7 +126,7 @@ TEST_F(NewWindows, OpenOnlyWhatTheAnnouncingFrameMayOpenAndTheAddressCheckPasses
         {"the page's form that found its frame",
          [&](MemoryBackend& b) {
              b.announce_new_window("main", pay + "?item=3", true);
-             b.navigate_frame("main", pay + "?item=3", true);
+             b.navigate_frame("main", true);
          },
          pay + "?item=3",
          true,
@@ -143,7 +143,7 @@ TEST_F(NewWindows, OpenOnlyWhatTheAnnouncingFrameMayOpenAndTheAddressCheckPasses
          [&](MemoryBackend& b) {
              b.announce_new_window("main", pay + "?item=3", true);
              b.announce_new_window("main", news);
-             b.navigate_frame("main", news);
+             b.navigate_frame("main");
          },
          pay + "?item=3",
          true,

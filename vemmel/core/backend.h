@@ -51,8 +51,7 @@ struct NewWindowRequest {
 // The engine's decision on a navigation that found its frame: a link, form
 // or window.open whose target named a frame of the page, or the page's own.
 struct FrameNavigation {
-    std::string address;
-    bool form = false;
+    bool form = false;  // a form's submission
 };
 
 // A frame's word, through the shell's bridge, that it is about to make such a

@@ -45,9 +45,8 @@ void report_new_window(NativeWindow& native, WebKitNavigationAction* action) {
 // A navigation that found its frame ends what the frames announced before
 // it; the engine's own decision on it is left alone.
 void report_frame_navigation(NativeWindow& native, WebKitNavigationAction* action) {
-    auto info = read_action(action);
-    FrameNavigation navigation{std::move(info.address), info.form};
-    deliver(native, [navigation = std::move(navigation)](BackendEvents& sink, WindowId window) {
+    const FrameNavigation navigation{read_action(action).form};
+    deliver(native, [navigation](BackendEvents& sink, WindowId window) {
         sink.on_frame_navigation(window, navigation);
     });
 }

@@ -114,8 +114,8 @@ void MemoryBackend::request_new_window(std::string_view label, std::string addre
                                     NewWindowRequest{std::move(address), form, std::move(method)});
 }
 
-void MemoryBackend::navigate_frame(std::string_view label, std::string address, bool form) {
-    events()->on_frame_navigation(id_of(label), FrameNavigation{std::move(address), form});
+void MemoryBackend::navigate_frame(std::string_view label, bool form) {
+    events()->on_frame_navigation(id_of(label), FrameNavigation{form});
 }
 
 MemoryBackend::AnswerSlot MemoryBackend::post_page_message(std::string_view label,

@@ -5,17 +5,8 @@
 namespace vemmel::detail {
 namespace {
 
-// Every word of the kind goes; the latest one for the address is answered.
-std::optional<NewWindowIntent> end_kind(std::deque<NewWindowIntent>& kept, bool form,
-                                        const std::string* address) {
-    std::optional<NewWindowIntent> taken;
-    for (auto& intent : kept) {
-        if (intent.form == form && address != nullptr && intent.address == *address) {
-            taken = std::move(intent);
-        }
-    }
+void drop_kind(std::deque<NewWindowIntent>& kept, bool form) {
     std::erase_if(kept, [form](const auto& intent) { return intent.form == form; });
-    return taken;
 }
 
 }  // namespace
@@ -34,12 +25,21 @@ std::optional<NewWindowIntent> NewWindowIntents::take(WindowId window,
     if (found == intents_.end()) {
         return std::nullopt;
     }
-    return end_kind(found->second, request.form, &request.address);
+    auto& kept = found->second;
+    std::optional<NewWindowIntent> taken;
+    const auto latest = std::find_if(kept.rbegin(), kept.rend(), [&](const auto& intent) {
+        return intent.form == request.form && intent.address == request.address;
+    });
+    if (latest != kept.rend()) {
+        taken = std::move(*latest);
+    }
+    drop_kind(kept, request.form);
+    return taken;
 }
 
 void NewWindowIntents::settle(WindowId window, const FrameNavigation& navigation) {
     if (const auto found = intents_.find(window); found != intents_.end()) {
-        end_kind(found->second, navigation.form, nullptr);
+        drop_kind(found->second, navigation.form);
     }
 }
 
