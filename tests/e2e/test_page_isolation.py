@@ -228,6 +228,8 @@ class PageIsolationTest(StepsPageTestCase):
         # Without a click too: the page could call the shell opener anyway.
         self.assertIsNone(self.run_step(
             "return window.open('https://www.example.org/from-a-script');"))
+        self.assertIsNone(self.run_step(
+            "return document.open('https://www.example.org/document-open', '_blank', '');"))
         self.run_step("const link = document.createElement('a'); link.target = 'team';"
                       "link.href = 'https://www.example.org/in-no-document'; link.click();"
                       "link.href = 'https://www.example.org/dispatched';"
@@ -243,6 +245,7 @@ class PageIsolationTest(StepsPageTestCase):
                     ["https://www.example.org/named"],
                     ["https://www.example.org/form?q=1&t=a+%C3%A9%2B%26*%7E%0D%0Ab"],
                     ["https://www.example.org/from-a-script"],
+                    ["https://www.example.org/document-open"],
                     ["https://www.example.org/in-no-document"],
                     ["https://www.example.org/dispatched"],
                     ["https://www.example.org/svg"]]
@@ -257,6 +260,7 @@ class PageIsolationTest(StepsPageTestCase):
         self.assertEqual([w.id for w in shown], [self.window.id])
 
     def test_a_frame_gets_nothing_of_what_the_page_aimed_at_a_frame(self):
+        self.steps.go_to_game_page()
         result = self.run_step("""
             const team = document.createElement("iframe");
             team.name = "team";
