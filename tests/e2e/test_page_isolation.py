@@ -52,8 +52,38 @@ document.getElementById("open").onclick = () => {
 parent.postMessage({advert: "ready"}, "*");
 </script></body>"""
 
+# A frame of another origin that asks, unannounced, for the new windows that
+# its parent names: with document.open and three arguments, and with forms
+# aimed at a new window whose submit event it stops before it reaches the
+# window, one at a time (a frame's later submission replaces one that waits).
+UNANNOUNCED = """<!DOCTYPE html><meta charset="utf-8"><body><script>
+addEventListener("message", async (event) => {
+  const opened = document.open(event.data.open, "_blank", "");
+  for (const query of event.data.queries) {
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const form = document.createElement("form");
+    form.target = "_blank";
+    form.action = event.data.action;
+    for (const [name, value] of Object.entries(query)) {
+      const field = document.createElement("input");
+      field.type = "hidden";
+      field.name = name;
+      field.value = value;
+      form.append(field);
+    }
+    form.addEventListener("submit", (submit) => submit.stopPropagation());
+    document.body.append(form);
+    form.requestSubmit();
+  }
+  setTimeout(() => parent.postMessage({unannounced: "done",
+                                       opened: opened === null ? null : "a window"}, "*"), 500);
+});
+parent.postMessage({unannounced: "ready"}, "*");
+</script></body>"""
+
 # Buttons, links and a form that ask for new windows, laid out on the steps
-# page, each at a known place; the page keeps what window.open answered.
+# page, each at a known place; the page keeps what window.open answered. The
+# form's text needs the engine's own encoding in the query.
 NEW_WINDOW_TARGETS = """
 const other = OTHER;
 const place = (left, top) =>
@@ -68,6 +98,8 @@ document.body.insertAdjacentHTML("beforeend", `
      style="${place(200, 100)}">named</a>
   <form target="_blank" method="get" action="https://www.example.org/form">
     <input type="hidden" name="q" value="1">
+    <textarea name="t" hidden>a é+&amp;*~
+b</textarea>
     <button id="submit" style="${place(20, 180)}">form</button>
   </form>
   <iframe id="advert" src="${other}/advert.html"
@@ -116,6 +148,8 @@ class PageIsolationTest(StepsPageTestCase):
         cls.addClassCleanup(cls.other.stop)
         cls.other.route("/listener.html", lambda request: LISTENER)
         cls.other.route("/advert.html", lambda request: ADVERT)
+        cls.other.route("/unannounced.html", lambda request: UNANNOUNCED)
+        cls.site.route("/frames/team", lambda request: "<!DOCTYPE html><p>team</p>")
 
     def setUp(self):
         super().setUp()
@@ -194,14 +228,27 @@ class PageIsolationTest(StepsPageTestCase):
         # Without a click too: the page could call the shell opener anyway.
         self.assertIsNone(self.run_step(
             "return window.open('https://www.example.org/from-a-script');"))
+        self.assertIsNone(self.run_step(
+            "return document.open('https://www.example.org/document-open', '_blank', '');"))
         self.run_step("const link = document.createElement('a'); link.target = 'team';"
-                      "link.href = 'https://www.example.org/in-no-document'; link.click();")
+                      "link.href = 'https://www.example.org/in-no-document'; link.click();"
+                      "link.href = 'https://www.example.org/dispatched';"
+                      "link.dispatchEvent(new MouseEvent('click'));")
+        self.run_step("""
+            document.body.insertAdjacentHTML("beforeend", `<svg><a id="svg-link"
+              href="https://www.example.org/svg" target="picture"><text>svg</text></a></svg>`);
+            document.getElementById("svg-link").dispatchEvent(
+              new MouseEvent("click", {bubbles: true}));
+        """)
         expected = [["https://www.example.org/window-open"],
                     ["https://www.example.org/blank-upper"],
                     ["https://www.example.org/named"],
-                    ["https://www.example.org/form?q=1"],
+                    ["https://www.example.org/form?q=1&t=a+%C3%A9%2B%26*%7E%0D%0Ab"],
                     ["https://www.example.org/from-a-script"],
-                    ["https://www.example.org/in-no-document"]]
+                    ["https://www.example.org/document-open"],
+                    ["https://www.example.org/in-no-document"],
+                    ["https://www.example.org/dispatched"],
+                    ["https://www.example.org/svg"]]
         self.wait_for(lambda: self.client.opened() == expected,
                       message=lambda: f"xdg-open with {expected}; got {self.client.opened()}")
         opened = self.run_step("return window.opened;")
@@ -211,6 +258,69 @@ class PageIsolationTest(StepsPageTestCase):
         shown = [window for window in self.x.client_windows()
                  if self.x.pid(window) == self.client.pid and self.x.is_viewable(window)]
         self.assertEqual([w.id for w in shown], [self.window.id])
+
+    def test_a_frame_gets_nothing_of_what_the_page_aimed_at_a_frame(self):
+        self.steps.go_to_game_page()
+        result = self.run_step("""
+            const team = document.createElement("iframe");
+            team.name = "team";
+            team.src = "/frames/team?via=start";
+            const loaded = () => new Promise((resolve) => team.addEventListener(
+              "load", resolve, {once: true}));
+            let load = loaded();
+            document.body.append(team);
+            await load;
+            const target = location.origin + "/frames/team";
+            const link = document.createElement("a");
+            link.target = "team";
+            link.href = target + "?via=link";
+            link.textContent = "team";
+            document.body.append(link);
+            load = loaded();
+            link.click();
+            await load;
+            document.body.insertAdjacentHTML("beforeend", `
+              <form id="team-form" target="team" method="get" action="${target}">
+                <input type="hidden" name="via" value="form"></form>`);
+            load = loaded();
+            document.getElementById("team-form").requestSubmit();
+            await load;
+            const seen = team.contentWindow.location.href;
+
+            const frame = document.createElement("iframe");
+            frame.src = OTHER + "/unannounced.html";
+            const heard = (what) => new Promise((resolve) => window.addEventListener(
+              "message", (event) => {
+                if (event.data && event.data.unannounced === what) resolve(event.data);
+              }));
+            const ready = heard("ready");
+            document.body.append(frame);
+            await ready;
+            const done = heard("done");
+            frame.contentWindow.postMessage({open: link.href, action: target,
+                                             queries: [{via: "form"}, {via: "mine"}]}, "*");
+            return {seen, frame: await done};
+        """.replace("OTHER", json.dumps(self.other.origin)))
+        self.assertEqual(result, {"seen": self.site.origin + "/frames/team?via=form",
+                                  "frame": {"unannounced": "done", "opened": None}})
+        time.sleep(2)
+        self.assertEqual(self.client.opened(), [])
+
+    def test_a_post_form_aimed_at_a_new_window_opens_nothing_and_says_so(self):
+        action = self.site.origin + "/frames/team?posted=1"
+        self.run_step(f"""
+            document.body.insertAdjacentHTML("beforeend", `
+              <form id="post" target="_blank" method="post" action={json.dumps(action)}>
+                <input type="hidden" name="item" value="3"></form>`);
+            document.getElementById("post").requestSubmit();
+        """)
+        line = self.wait_for(
+            lambda: next((line for line in self.client.stderr().splitlines() if action in line),
+                         None),
+            message=lambda: f"a line naming {action}; got {self.client.stderr()!r}")
+        self.assertIn("POST", line)
+        time.sleep(1)
+        self.assertEqual(self.client.opened(), [])
 
 
 if __name__ == "__main__":

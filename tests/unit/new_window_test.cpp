@@ -1,6 +1,7 @@
 // The web engine's requests for new windows, on the in-memory platform: each
 // goes the way of the shell script's link click, as the frame that announced
-// it, through the program's grants and the shell opener's address check.
+// it just before, through the program's grants and the shell opener's
+// address check.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -45,10 +46,12 @@ TEST_F(NewWindows, OpenOnlyWhatTheAnnouncingFrameMayOpenAndTheAddressCheckPasses
     const std::string pay = game_address("/vost/pay.php");
     struct Case {
         const char* what;
-        std::function<void(MemoryBackend&)> announce;  // before the engine's request
+        std::function<void(MemoryBackend&)> before;  // the engine's request
         std::string request;
         bool form;
         std::vector<std::string> opened;
+        std::string method = "GET";
+        std::string error_line{};
     };
     const Case cases[] = {
         {"the page",
@@ -93,10 +96,15 @@ TEST_F(NewWindows, OpenOnlyWhatTheAnnouncingFrameMayOpenAndTheAddressCheckPasses
          false,
          {}},
         {"the page's form, with its query",
-         [&](MemoryBackend& b) { b.announce_new_window("main", pay, true); },
+         [&](MemoryBackend& b) { b.announce_new_window("main", pay + "?item=3", true); },
          pay + "?item=3",
          true,
          {pay + "?item=3"}},
+        {"the page's form, for a query of another's choosing",
+         [&](MemoryBackend& b) { b.announce_new_window("main", pay + "?item=3", true); },
+         pay + "?item=4",
+         true,
+         {}},
         {"the page's form, for a link",
          [&](MemoryBackend& b) { b.announce_new_window("main", pay, true); },
          pay,
@@ -107,6 +115,48 @@ TEST_F(NewWindows, OpenOnlyWhatTheAnnouncingFrameMayOpenAndTheAddressCheckPasses
          pay,
          true,
          {}},
+        {"the page's link that found its frame",
+         [&](MemoryBackend& b) {
+             b.announce_new_window("main", news);
+             b.navigate_frame("main");
+         },
+         news,
+         false,
+         {}},
+        {"the page's form that found its frame",
+         [&](MemoryBackend& b) {
+             b.announce_new_window("main", pay + "?item=3", true);
+             b.navigate_frame("main", true);
+         },
+         pay + "?item=3",
+         true,
+         {}},
+        {"the page's word, before an unannounced request of its kind",
+         [&](MemoryBackend& b) {
+             b.announce_new_window("main", news);
+             b.request_new_window("main", news + "&other");
+         },
+         news,
+         false,
+         {}},
+        {"the page's form, whose submission comes after a link's decision",
+         [&](MemoryBackend& b) {
+             b.announce_new_window("main", pay + "?item=3", true);
+             b.announce_new_window("main", news);
+             b.navigate_frame("main");
+         },
+         pay + "?item=3",
+         true,
+         {pay + "?item=3"}},
+        {"the page's form sent with POST",
+         [&](MemoryBackend& b) { b.announce_new_window("main", pay, true); },
+         pay,
+         true,
+         {},
+         "POST",
+         "not opened in the default browser: " + pay +
+             " (the form sends it with POST, the browser would get a GET without the form's "
+             "data)\n"},
         {"the document before this one",
          [&](MemoryBackend& b) {
              b.announce_new_window("main", news);
@@ -135,8 +185,10 @@ TEST_F(NewWindows, OpenOnlyWhatTheAnnouncingFrameMayOpenAndTheAddressCheckPasses
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        c.announce(*backend);
-        backend->request_new_window("main", c.request, c.form);
+        c.before(*backend);
+        ::testing::internal::CaptureStderr();
+        backend->request_new_window("main", c.request, c.form, c.method);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error_line);
         EXPECT_EQ(backend->started_processes(), opened_with(c.opened));
     }
 }
@@ -147,13 +199,16 @@ TEST_F(NewWindows, TakeEachAnnouncementOnceAndKeepOnlyTheLatestOnes) {
     backend->request_new_window("main", news);
     EXPECT_EQ(backend->started_processes(), opened_with({news}));
 
-    SetUp();
-    const auto first = news + "&n=0";
-    backend->announce_new_window("main", first);
-    for (std::size_t n = 1; n <= vemmel::detail::NewWindowIntents::kept_per_window; ++n) {
-        backend->announce_new_window("main", news + "&n=" + std::to_string(n));
-    }
-    backend->request_new_window("main", first);
+    const auto words = [&] {
+        SetUp();
+        for (std::size_t n = 0; n <= vemmel::detail::NewWindowIntents::kept_per_window; ++n) {
+            backend->announce_new_window("main", news + "&n=" + std::to_string(n));
+        }
+    };
+    words();
+    backend->request_new_window("main", news + "&n=0");
+    EXPECT_EQ(backend->started_processes(), Opened{});
+    words();
     backend->request_new_window("main", news + "&n=1");
     EXPECT_EQ(backend->started_processes(), opened_with({news + "&n=1"}));
 }

@@ -12,6 +12,7 @@
 #include "plugins/shared/builtin_plugins.h"
 #include "profile_folders.h"
 #include "vemmel/assets.h"
+#include "vemmel/error_line.h"
 #include "vemmel/fatal.h"
 
 namespace vemmel::detail {
@@ -244,6 +245,10 @@ void AppState::on_new_window_request(WindowId id, const NewWindowRequest& reques
     }
     // A request that no frame announced is nobody's, and nobody holds a grant.
     auto intent = new_window_intents_.take(id, request);
+    if (!hands_over_whole(request)) {
+        write_error_line(not_handed_over_line(request));
+        return;
+    }
     auto requester =
         intent ? calling_page(window->label(), std::move(intent->sender))
                : CallingPage{
@@ -255,6 +260,10 @@ void AppState::on_new_window_request(WindowId id, const NewWindowRequest& reques
         }
     });
     route(new_window_open(request, std::move(requester)), std::move(reply));
+}
+
+void AppState::on_frame_navigation(WindowId id, const FrameNavigation& navigation) {
+    new_window_intents_.settle(id, navigation);
 }
 
 void AppState::route(PageMessage message, CommandReply reply) {

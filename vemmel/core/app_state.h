@@ -81,9 +81,10 @@ class AppState : public BackendEvents, public std::enable_shared_from_this<AppSt
     void on_page_message(WindowId window, IncomingPageMessage message,
                          PageAnswerSender reply) override;
     // New windows: the engine's request goes the way of the shell plug-in's
-    // open, sent by the frame that announced it.
+    // open, sent by the frame that announced it just before.
     void on_new_window_intent(WindowId window, NewWindowIntent intent) override;
     void on_new_window_request(WindowId window, const NewWindowRequest& request) override;
+    void on_frame_navigation(WindowId window, const FrameNavigation& navigation) override;
 
     // The window's top document went; every plug-in lets go of it.
     void page_gone(WindowId window);

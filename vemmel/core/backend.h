@@ -44,12 +44,20 @@ struct IncomingPageMessage {
 struct NewWindowRequest {
     std::string address;
     bool form = false;  // a form's submission, whose query is the form's data
+    // "POST" for a form that sends its data as a body.
+    std::string method = "GET";
+};
+
+// The engine's decision on a navigation that found its frame: a link, form
+// or window.open whose target named a frame of the page, or the page's own.
+struct FrameNavigation {
+    bool form = false;  // a form's submission
 };
 
 // A frame's word, through the shell's bridge, that it is about to make such a
 // request: it is what tells whose request the engine's is.
 struct NewWindowIntent {
-    std::string address;  // for a form, its action
+    std::string address;  // for a form, the address it submits to, query included
     bool form = false;
     PageSender sender;
 };
@@ -82,6 +90,8 @@ class BackendEvents {
     virtual void on_new_window_intent(WindowId window, NewWindowIntent intent) = 0;
     // The engine asks for a new window, which the platform has refused.
     virtual void on_new_window_request(WindowId window, const NewWindowRequest& request) = 0;
+    // The engine decides on a navigation inside the window's page.
+    virtual void on_frame_navigation(WindowId window, const FrameNavigation& navigation) = 0;
 
     // Tray.
     // The user chose an item of a menu shown with a tray icon.

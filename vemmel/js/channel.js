@@ -9,14 +9,15 @@
 // nothing in the one that replaced it.
 //
 // The engine's requests for new windows name no frame. So the relay tells
-// the shell, just before, that its frame is about to make one: a click on a
-// link, or a form's submission, aimed at another window, and window.open,
-// form.submit() and the click of a link in no document as the page-side
-// core reports them ("vemmel:open" on the document with {url, target} as
-// JSON, "vemmel:submit" on the form, "vemmel:link" on the document with
-// {href, target}). A
-// frame can speak for itself only, so whatever its page does here, it only
-// decides whose request its own is.
+// the shell, just before, that its frame is about to make one, for the full
+// address the engine will ask for: a click on a link (SVG ones too), or a
+// form's submission, aimed at another window, and window.open, document.open
+// with three arguments, form.submit() and a click on a link in no document as
+// the page-side core reports them ("vemmel:open" on the document with
+// {url, target} as JSON, "vemmel:submit" on the form, "vemmel:link" on the
+// document with {href, target}). The shell takes the word for the engine's
+// next decision only. A frame can speak for itself only, so whatever its
+// page does here, it only decides whose request its own is.
 (function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
@@ -67,6 +68,7 @@
   // Read through the prototypes: a form's controls shadow its own properties.
   var getAttribute = Element.prototype.getAttribute;
   var formAction = Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, 'action').get;
+  var formMethod = Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, 'method').get;
 
   function asciiLower(text) {
     return text.replace(/[A-Z]+/g, function (letters) { return letters.toLowerCase(); });
@@ -95,6 +97,32 @@
     post(form ? 'form-intent' : 'intent', String(address)).catch(function () {});
   }
 
+  // An SVG link's address may be an XLink one; xlink:show="new" is a new
+  // window when it names no target.
+  var XLINK = 'http://www.w3.org/1999/xlink';
+  var getAttributeNS = Element.prototype.getAttributeNS;
+  function announceSvgLink(node) {
+    var href = getAttribute.call(node, 'href');
+    if (href === null) {
+      href = getAttributeNS.call(node, XLINK, 'href');
+    }
+    if (href === null) {
+      return;
+    }
+    var target = getAttribute.call(node, 'target') || '';
+    if (target === '' && getAttributeNS.call(node, XLINK, 'show') === 'new') {
+      target = '_blank';
+    }
+    if (!namesAnotherWindow(target || baseTarget())) {
+      return;
+    }
+    try {
+      announce(new URL(href.trim(), node.baseURI).href, false);
+    } catch (error) {
+      // No address, no navigation.
+    }
+  }
+
   // After the page's own listeners: a click it cancelled opens nothing.
   window.addEventListener('click', function (event) {
     if (event.defaultPrevented) {
@@ -110,8 +138,51 @@
         }
         return;
       }
+      if (node instanceof SVGAElement) {
+        announceSvgLink(node);
+        return;
+      }
     }
   });
+
+  function crlf(text) {
+    return text.replace(/\r\n|\r|\n/g, '\r\n');
+  }
+  // The form's data as a GET puts it in the query. The form's formdata
+  // listeners run for it as they do again for the submission itself.
+  function encodedData(form, submitter) {
+    var data;
+    try {
+      data = submitter ? new FormData(form, submitter) : new FormData(form);
+    } catch (error) {
+      data = new FormData(form);
+    }
+    var pairs = new URLSearchParams();
+    data.forEach(function (value, name) {
+      pairs.append(crlf(name), crlf(typeof value === 'string' ? value : value.name));
+    });
+    return pairs.toString();
+  }
+  // The address the engine will ask for: a GET's action with the form's data
+  // as its query, a POST's action as it is; a dialog form goes nowhere.
+  function submissionAddress(form, submitter) {
+    var own = function (attribute) {
+      return submitter && getAttribute.call(submitter, attribute) !== null;
+    };
+    var method = own('formmethod') ? submitter.formMethod : formMethod.call(form);
+    var action = own('formaction') ? submitter.formAction : formAction.call(form);
+    if (method === 'dialog') {
+      return null;
+    }
+    if (method !== 'get') {
+      return action;
+    }
+    var url = new URL(action);
+    var fragment = url.hash;
+    url.hash = '';
+    url.search = '';
+    return url.href + '?' + encodedData(form, submitter) + fragment;
+  }
 
   function submitted(form, submitter) {
     var chosen = submitter && getAttribute.call(submitter, 'formtarget') !== null;
@@ -119,9 +190,15 @@
                                    : targetOf(form, 'target'))) {
       return;
     }
-    var action = submitter && getAttribute.call(submitter, 'formaction') !== null
-        ? submitter.formAction : formAction.call(form);
-    announce(action, true);
+    var address;
+    try {
+      address = submissionAddress(form, submitter);
+    } catch (error) {
+      return;
+    }
+    if (address !== null) {
+      announce(address, true);
+    }
   }
   window.addEventListener('submit', function (event) {
     if (!event.defaultPrevented && event.target instanceof HTMLFormElement) {

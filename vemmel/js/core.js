@@ -132,14 +132,15 @@
 
   // The engine's requests for new windows name no frame; this frame's relay
   // tells the shell which frame makes them. Links and forms it sees itself;
-  // window.open and form.submit() raise no event, and the click of a link
-  // that is in no document does not reach it, so they announce themselves to
-  // it before they go on as ever.
+  // window.open, document.open with three arguments and form.submit() raise
+  // no event, and a click on a link that is in no document does not reach
+  // it, so they announce themselves to it before they go on as ever.
   var dispatch = EventTarget.prototype.dispatchEvent;
   var nativeOpen = window.open;
+  var nativeDocumentOpen = Document.prototype.open;
   var nativeSubmit = HTMLFormElement.prototype.submit;
   var nativeClick = HTMLElement.prototype.click;
-  window.open = function open(url, target) {
+  function announceOpen(url, target) {
     try {
       var call = {
         url: url === undefined ? '' : String(url),
@@ -149,7 +150,17 @@
     } catch (error) {
       // An argument that is no text fails below as it would anyway.
     }
+  }
+  window.open = function open(url, target) {
+    announceOpen(url, target);
     return nativeOpen.apply(window, arguments);
+  };
+  // With three arguments it is window.open of the document's window.
+  Document.prototype.open = function open(url, target) {
+    if (arguments.length > 2) {
+      announceOpen(url, target);
+    }
+    return nativeDocumentOpen.apply(this, arguments);
   };
   HTMLFormElement.prototype.submit = function submit() {
     if (this instanceof HTMLFormElement) {
@@ -157,13 +168,23 @@
     }
     return nativeSubmit.apply(this, arguments);
   };
-  HTMLElement.prototype.click = function click() {
-    if ((this instanceof HTMLAnchorElement || this instanceof HTMLAreaElement) &&
-        !this.isConnected) {
-      var link = {href: String(this.href), target: this.getAttribute('target')};
+  function announceLinkInNoDocument(element) {
+    if ((element instanceof HTMLAnchorElement || element instanceof HTMLAreaElement) &&
+        !element.isConnected) {
+      var link = {href: String(element.href), target: element.getAttribute('target')};
       dispatch.call(doc, new CustomEvent('vemmel:link', {detail: stringify(link)}));
     }
+  }
+  HTMLElement.prototype.click = function click() {
+    announceLinkInNoDocument(this);
     return nativeClick.apply(this, arguments);
+  };
+  // A click event of the page's own making follows a link as well.
+  EventTarget.prototype.dispatchEvent = function dispatchEvent(event) {
+    if (event instanceof MouseEvent && event.type === 'click') {
+      announceLinkInNoDocument(this);
+    }
+    return dispatch.apply(this, arguments);
   };
 
   Object.defineProperty(root, 'core', {

@@ -108,8 +108,14 @@ void MemoryBackend::announce_new_window(std::string_view label, std::string addr
         id, NewWindowIntent{std::move(address), form, sender(id, std::move(frame))});
 }
 
-void MemoryBackend::request_new_window(std::string_view label, std::string address, bool form) {
-    events()->on_new_window_request(id_of(label), NewWindowRequest{std::move(address), form});
+void MemoryBackend::request_new_window(std::string_view label, std::string address, bool form,
+                                       std::string method) {
+    events()->on_new_window_request(id_of(label),
+                                    NewWindowRequest{std::move(address), form, std::move(method)});
+}
+
+void MemoryBackend::navigate_frame(std::string_view label, bool form) {
+    events()->on_frame_navigation(id_of(label), FrameNavigation{form});
 }
 
 MemoryBackend::AnswerSlot MemoryBackend::post_page_message(std::string_view label,

@@ -123,7 +123,10 @@ class MemoryBackend : public Backend {
     void announce_new_window(std::string_view label, std::string address, bool form = false,
                              std::optional<Frame> frame = std::nullopt);
     // The web engine asks for a new window, which this platform never opens.
-    void request_new_window(std::string_view label, std::string address, bool form = false);
+    void request_new_window(std::string_view label, std::string address, bool form = false,
+                            std::string method = "GET");
+    // The web engine decides on a navigation that found its frame.
+    void navigate_frame(std::string_view label, bool form = false);
 
     // Dialogs and notifications.
     // Message dialogs take their answers from this list in order; when it is

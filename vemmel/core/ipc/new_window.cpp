@@ -1,21 +1,12 @@
 #include "new_window.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace vemmel::detail {
 namespace {
 
-std::string_view without_query(std::string_view address) {
-    return address.substr(0, address.find_first_of("?#"));
-}
-
-bool answers(const NewWindowIntent& intent, const NewWindowRequest& request) {
-    if (intent.form != request.form) {
-        return false;
-    }
-    return request.form ? without_query(intent.address) == without_query(request.address)
-                        : intent.address == request.address;
+void drop_kind(std::deque<NewWindowIntent>& kept, bool form) {
+    std::erase_if(kept, [form](const auto& intent) { return intent.form == form; });
 }
 
 }  // namespace
@@ -35,14 +26,21 @@ std::optional<NewWindowIntent> NewWindowIntents::take(WindowId window,
         return std::nullopt;
     }
     auto& kept = found->second;
-    const auto latest = std::find_if(kept.rbegin(), kept.rend(),
-                                     [&](const auto& intent) { return answers(intent, request); });
-    if (latest == kept.rend()) {
-        return std::nullopt;
+    std::optional<NewWindowIntent> taken;
+    const auto latest = std::find_if(kept.rbegin(), kept.rend(), [&](const auto& intent) {
+        return intent.form == request.form && intent.address == request.address;
+    });
+    if (latest != kept.rend()) {
+        taken = std::move(*latest);
     }
-    auto intent = std::move(*latest);
-    kept.erase(std::next(latest).base());
-    return intent;
+    drop_kind(kept, request.form);
+    return taken;
+}
+
+void NewWindowIntents::settle(WindowId window, const FrameNavigation& navigation) {
+    if (const auto found = intents_.find(window); found != intents_.end()) {
+        drop_kind(found->second, navigation.form);
+    }
 }
 
 void NewWindowIntents::forget(WindowId window) {
@@ -52,6 +50,15 @@ void NewWindowIntents::forget(WindowId window) {
 PageMessage new_window_open(const NewWindowRequest& request, CallingPage requester) {
     return PageMessage{"plugin:shell|open", nlohmann::json{{"path", request.address}},
                        std::move(requester)};
+}
+
+bool hands_over_whole(const NewWindowRequest& request) {
+    return request.method == "GET";
+}
+
+std::string not_handed_over_line(const NewWindowRequest& request) {
+    return "not opened in the default browser: " + request.address + " (the form sends it with " +
+           request.method + ", the browser would get a GET without the form's data)";
 }
 
 }  // namespace vemmel::detail
