@@ -11,24 +11,31 @@ namespace vemmel::plugins {
 using detail::answer_call;
 using detail::ArgumentReader;
 
-GlobalShortcutPlugin::GlobalShortcutPlugin(std::vector<HotKey> keys, HotKeyHandler handler)
-    : initial_keys_(std::move(keys)), dispatch_(std::make_shared<Dispatch>()) {
+GlobalShortcutPlugin::GlobalShortcutPlugin(std::vector<HotKey> keys, HotKeyHandler handler,
+                                           std::vector<HotKey> keys_during_dialogs)
+    : initial_keys_(std::move(keys)),
+      initial_keys_during_dialogs_(std::move(keys_during_dialogs)),
+      dispatch_(std::make_shared<Dispatch>()) {
     dispatch_->handler = std::move(handler);
 }
 
 Status GlobalShortcutPlugin::setup(AppShell& app) {
     VEMMEL_TRY(LinkedPlugin::setup(app));
-    VEMMEL_TRY(register_keys(initial_keys_));
+    VEMMEL_TRY(register_keys(initial_keys_, initial_keys_during_dialogs_));
     dispatch_->installed = true;
     return success();
 }
 
-Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys) {
+Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys,
+                                           const std::vector<HotKey>& during_dialogs) {
     VEMMEL_TRY_ASSIGN(const auto app, application());
     Backend& platform = app->backend();
     const std::lock_guard lock(mutex_);
     std::vector<HotKey> grabbed;
     for (const auto& key : keys) {
+        const auto delivery = std::ranges::find(during_dialogs, key) != during_dialogs.end()
+                                  ? HotKeyDelivery::AtOnce
+                                  : HotKeyDelivery::BehindModalDialogs;
         std::weak_ptr<Dispatch> weak = dispatch_;
         auto status = platform.register_hot_key(key, [weak, link = link(), key](HotKeyState state) {
             const auto dispatch = weak.lock();
@@ -61,7 +68,7 @@ Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys) {
                          {"state", state == HotKeyState::Pressed ? "Pressed" : "Released"}});
                 }
             }
-        });
+        }, delivery);
         if (!status.ok()) {
             // Keys grabbed for nothing would stay dead in every other program.
             for (const auto& taken : grabbed) {
