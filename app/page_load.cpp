@@ -43,7 +43,8 @@ void set_server_title(const vemmel::WebWindow& window, std::string_view query) {
 }
 
 vemmel::Result<std::unique_ptr<vemmel::Plugin>> hot_key_plugin() {
-    VEMMEL_TRY_ASSIGN(auto builder, vemmel::GlobalShortcutBuilder().with_shortcuts({"escape", "f11"}));
+    VEMMEL_TRY_ASSIGN(auto builder,
+                      vemmel::GlobalShortcutBuilder().with_shortcuts({"escape", "f11"}));
     // The boss key also hides a close confirmation that waits for its answer;
     // held behind it, a press would undo the answer.
     VEMMEL_TRY_ASSIGN(builder, std::move(builder).with_shortcuts_during_dialogs({"alt+a"}));

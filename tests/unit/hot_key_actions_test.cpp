@@ -110,7 +110,7 @@ TEST_F(HotKeyActions, TheBossKeyTakesTheDialogsWithoutParentAlongAndBringsBackEx
     const auto open_dialog = [this](const char* title) {
         vemmel::MessageBoxRequest request;
         request.title = title;
-        backend->show_message_dialog(std::nullopt, request, [](vemmel::Result<bool>) {});
+        backend->show_message_dialog(std::nullopt, request, [](const vemmel::Result<bool>&) {});
     };
     const auto boss_key = [this] { on_hot_key(shell(), key("alt+a"), 0, HotKeyState::Pressed); };
     open_dialog("使用帮助");
@@ -182,9 +182,12 @@ TEST_F(HotKeyActionsDeathTest, FailedWindowOperationsStopInModulePageLoad) {
         std::string_view key;
         bool visible;
     } cases[] = {
-        {"set_fullscreen", "f11", true}, {"set_fullscreen", "escape", true},
-        {"hide", "alt+a", true},         {"show", "alt+a", false},
-        {"set_focus", "alt+a", false},   {"hide_parentless_dialogs", "alt+a", true},
+        {"set_fullscreen", "f11", true},
+        {"set_fullscreen", "escape", true},
+        {"hide", "alt+a", true},
+        {"show", "alt+a", false},
+        {"set_focus", "alt+a", false},
+        {"hide_parentless_dialogs", "alt+a", true},
         {"show_hidden_parentless_dialogs", "alt+a", false},
     };
     for (const auto& c : cases) {

@@ -308,7 +308,7 @@ class MemoryBackend : public Backend {
         std::string title;
         bool parentless = false;
         bool shown = true;
-        bool hidden = false;  // by hide_parentless_dialogs
+        bool hidden = false;                          // by hide_parentless_dialogs
         std::function<void(Result<bool>)> on_answer;  // none for a modal one
     };
     std::vector<OpenDialog> open_dialogs_;

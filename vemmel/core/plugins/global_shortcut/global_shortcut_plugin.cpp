@@ -14,30 +14,30 @@ using detail::ArgumentReader;
 GlobalShortcutPlugin::GlobalShortcutPlugin(std::vector<HotKey> keys, HotKeyHandler handler,
                                            std::vector<HotKey> keys_during_dialogs)
     : initial_keys_(std::move(keys)),
-      initial_keys_during_dialogs_(std::move(keys_during_dialogs)),
+      keys_during_dialogs_(std::move(keys_during_dialogs)),
       dispatch_(std::make_shared<Dispatch>()) {
     dispatch_->handler = std::move(handler);
 }
 
 Status GlobalShortcutPlugin::setup(AppShell& app) {
     VEMMEL_TRY(LinkedPlugin::setup(app));
-    VEMMEL_TRY(register_keys(initial_keys_, initial_keys_during_dialogs_));
+    VEMMEL_TRY(register_keys(initial_keys_));
     dispatch_->installed = true;
     return success();
 }
 
-Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys,
-                                           const std::vector<HotKey>& during_dialogs) {
+Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys) {
     VEMMEL_TRY_ASSIGN(const auto app, application());
     Backend& platform = app->backend();
     const std::lock_guard lock(mutex_);
     std::vector<HotKey> grabbed;
     for (const auto& key : keys) {
-        const auto delivery = std::ranges::find(during_dialogs, key) != during_dialogs.end()
-                                  ? HotKeyDelivery::AtOnce
-                                  : HotKeyDelivery::BehindModalDialogs;
+        const auto delivery =
+            std::ranges::find(keys_during_dialogs_, key) != keys_during_dialogs_.end()
+                ? HotKeyDelivery::AtOnce
+                : HotKeyDelivery::BehindModalDialogs;
         std::weak_ptr<Dispatch> weak = dispatch_;
-        auto status = platform.register_hot_key(key, [weak, link = link(), key](HotKeyState state) {
+        auto on_event = [weak, link = link(), key](HotKeyState state) {
             const auto dispatch = weak.lock();
             if (!dispatch || !dispatch->installed) {
                 return;
@@ -68,7 +68,8 @@ Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys,
                          {"state", state == HotKeyState::Pressed ? "Pressed" : "Released"}});
                 }
             }
-        }, delivery);
+        };
+        auto status = platform.register_hot_key(key, std::move(on_event), delivery);
         if (!status.ok()) {
             // Keys grabbed for nothing would stay dead in every other program.
             for (const auto& taken : grabbed) {

@@ -23,18 +23,16 @@ namespace vemmel::plugins {
 // the keys it was built with.
 class GlobalShortcutPlugin : public detail::TablePlugin<GlobalShortcutPlugin, LinkedPlugin> {
   public:
-    // The keys among `keys` that are also in `keys_during_dialogs` act at
-    // once while a modal dialog waits; the others wait behind it.
+    // Keys in `keys_during_dialogs`, whenever they are grabbed, act at once
+    // while a modal dialog waits; the others wait behind it.
     GlobalShortcutPlugin(std::vector<HotKey> keys, HotKeyHandler handler,
                          std::vector<HotKey> keys_during_dialogs = {});
 
     std::string_view name() const override { return global_shortcut_plugin_name; }
     Status setup(AppShell& app) override;
 
-    // Grabs more keys, all or none; for keys added after the set-up. Those
-    // also in `during_dialogs` act at once while a modal dialog waits.
-    Status register_keys(const std::vector<HotKey>& keys,
-                         const std::vector<HotKey>& during_dialogs = {});
+    // Grabs more keys, all or none; for keys added after the set-up.
+    Status register_keys(const std::vector<HotKey>& keys);
     Status unregister_keys(const std::vector<HotKey>& keys);
     bool is_registered(const HotKey& key) const;
 
@@ -74,7 +72,7 @@ class GlobalShortcutPlugin : public detail::TablePlugin<GlobalShortcutPlugin, Li
     std::vector<HotKey> page_keys(std::optional<WindowId> window) const;
 
     std::vector<HotKey> initial_keys_;
-    std::vector<HotKey> initial_keys_during_dialogs_;
+    std::vector<HotKey> keys_during_dialogs_;
     std::shared_ptr<Dispatch> dispatch_;
     mutable std::mutex mutex_;
     std::vector<HotKey> registered_;
