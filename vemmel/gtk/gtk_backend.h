@@ -152,7 +152,8 @@ class GtkBackend : public Backend {
 
     bool initialized_ = false;
     // Held while a modal dialog runs its own loop; window events, page
-    // messages and hot keys all pass it. Shared with the hot keys.
+    // messages and hot keys (but those delivered at once) all pass it.
+    // Shared with the hot keys.
     std::shared_ptr<detail::DeliveryGate> gate_ = std::make_shared<detail::DeliveryGate>();
     ParentlessDialogs parentless_dialogs_;
     Owned<GMainLoop> loop_;
