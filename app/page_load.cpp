@@ -1,8 +1,10 @@
 #include "page_load.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 
+#include "vemmel/dialogs.h"
 #include "vemmel/error_line.h"
 #include "vemmel/fatal.h"
 #include "vemmel/global_shortcut.h"
@@ -40,26 +42,40 @@ void set_server_title(const vemmel::WebWindow& window, std::string_view query) {
     }
 }
 
+vemmel::Result<std::unique_ptr<vemmel::Plugin>> hot_key_plugin() {
+    VEMMEL_TRY_ASSIGN(auto builder,
+                      vemmel::GlobalShortcutBuilder().with_shortcuts({"escape", "f11"}));
+    // The boss key also hides a close confirmation that waits for its answer;
+    // held behind it, a press would undo the answer.
+    VEMMEL_TRY_ASSIGN(builder, std::move(builder).with_shortcuts_during_dialogs({"alt+a"}));
+    return std::move(builder).with_handler(hot_key_shim).build();
+}
+
 void register_hot_keys(const vemmel::AppShell& app) {
-    auto builder = vemmel::GlobalShortcutBuilder().with_shortcuts({"escape", "f11", "alt+a"});
-    if (!builder.ok()) {
-        vemmel::write_error_line(builder.error().text);
+    auto plugin = hot_key_plugin();
+    if (!plugin.ok()) {
+        vemmel::write_error_line(plugin.error().text);
         return;
     }
-    auto plugin = std::move(builder).value().with_handler(hot_key_shim).build();
-    if (auto status = app.register_plugin(std::move(plugin)); !status.ok()) {
+    if (auto status = app.register_plugin(std::move(plugin).value()); !status.ok()) {
         vemmel::write_error_line(status.error().text);
     }
 }
 
+// The help dialogs and the close confirmation have no parent window, so they
+// stay when the window hides; the boss key takes them along and brings back
+// those it took.
 void boss_key(const vemmel::AppShell& app) {
     const auto window = vemmel::expect_present(app.get_window("main"), "window main");
+    const auto dialogs = vemmel::expect_present(vemmel::dialog_service(app), "dialog service");
     if (window.is_visible().to_optional().value_or(false)) {
         vemmel::expect_ok(window.hide());
+        vemmel::expect_ok(dialogs.hide_shown());
         return;
     }
     vemmel::expect_ok(window.show());
     vemmel::expect_ok(window.set_focus());
+    vemmel::expect_ok(dialogs.show_hidden());
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ inline constexpr std::string_view context_menu_script =
 void on_page_load(const vemmel::WebView& web_view, const vemmel::PageLoadInfo& info);
 
 // F11 and Esc switch full screen while the window is maximisable; Alt+A hides
-// or shows window "main". Releases are ignored.
+// or shows window "main", and with it the dialogs that have no parent.
+// Releases are ignored.
 void on_hot_key(const vemmel::AppShell& app, const vemmel::HotKey& key, std::uint32_t id,
                 vemmel::HotKeyState state);
 

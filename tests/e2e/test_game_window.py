@@ -7,13 +7,14 @@ import unittest
 
 import Xlib.X
 
-from harness import X, ClientTestCase, wait_for
+from harness import X, ClientTestCase, TrayItem, wait_for
 
 GAME_TITLE = ("双线12服 - Velstrand - Corvane游戏   |   小提示：1.F11键进入全屏/Esc键取消全屏. "
               "2.Alt + A 为老板键. 3.按Ctrl+R键刷新游戏.")
 MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 FULL_SCREEN = "_NET_WM_STATE_FULLSCREEN"
 CONFIRMATION = "请确认"
+HELP = "使用帮助"
 XK_F11 = 0xFFC8
 XK_ESCAPE = 0xFF1B
 
@@ -183,15 +184,56 @@ class GameWindowTest(ClientTestCase):
         self.answer_close_request("close")
         self.assertEqual(self.client.wait_exit(15), 0)
 
-    def test_hot_keys_wait_while_the_confirmation_is_open(self):
+    def test_alt_a_hides_the_waiting_confirmation_with_the_window_and_its_answer_stands(self):
+        watcher = self.start_watcher()
+        self.assertIsNotNone(watcher.wait_for_registration(), "the client registered no tray icon")
         self.log_in()
-        dialog = self.open_close_confirmation()
-        self.send_keys("alt+a")
-        time.sleep(1)
+        for answer in ("minimise", "close"):
+            with self.subTest(answer=answer):
+                dialog = self.open_close_confirmation()
+                self.press("alt+a", lambda: not self.shown_windows(), "nothing of the client shown")
+                self.press("alt+a", lambda: self.viewable() and self.viewable(dialog),
+                           "the window and the confirmation shown")
+                time.sleep(0.5)
+                self.answer_close_request(answer, dialog)
+                if answer == "close":
+                    self.assertEqual(self.client.wait_exit(15), 0)
+                    break
+                wait_for(lambda: self.x.wm_state(self.window) == "withdrawn",
+                         message=lambda: f"the window hidden ({self.x.wm_state(self.window)})")
+                # No press held behind the dialog brings it back.
+                time.sleep(2)
+                self.assertEqual(self.x.wm_state(self.window), "withdrawn")
+                self.press("alt+a", self.viewable, "the window shown")
+        self.assertEqual(self.errors(), "")
+
+    def test_alt_a_hides_the_help_dialogs_with_the_window_and_only_it_brings_them_back(self):
+        watcher = self.start_watcher()
+        registered = watcher.wait_for_registration()
+        self.assertIsNotNone(registered, "the client registered no tray icon")
+        item = TrayItem(self.bus, registered[1])
+        self.log_in()
+
+        def help_dialogs():
+            return self.x.find_windows(title=HELP, pid=self.client.pid, viewable=True)
+        item.choose(HELP)
+        item.choose(HELP)
+        dialogs = wait_for(lambda: help_dialogs() if len(help_dialogs()) == 2 else None,
+                           message="two help dialogs")
+        self.press("alt+a", lambda: not self.shown_windows(), "nothing of the client shown")
+        # The tray brings back the window alone.
+        item.call("Activate", "(ii)", (10, 10))
+        wait_for(self.viewable, message="the window shown")
+        time.sleep(0.5)
+        self.assertEqual(help_dialogs(), [])
+        self.press("alt+a", lambda: not self.shown_windows(), "nothing of the client shown")
+        self.press("alt+a", lambda: self.viewable() and len(help_dialogs()) == 2,
+                   "the window and both help dialogs shown")
+        for dialog in dialogs:
+            self.send_keys("Return", window=dialog)
+        wait_for(lambda: not help_dialogs(), message="both help dialogs answered")
         self.assertTrue(self.viewable())
-        self.assertTrue(self.viewable(dialog))
-        self.answer_close_request("close", dialog)
-        self.assertEqual(self.client.wait_exit(15), 0)
+        self.assertEqual(self.errors(), "")
 
     def test_any_other_answer_hides_the_window_to_a_tray_until_alt_a_brings_it_back(self):
         # A tray that starts after the client shows its icon all the same.

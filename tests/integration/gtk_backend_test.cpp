@@ -306,6 +306,43 @@ TEST_F(GtkBackendOnXvfb, APagesMessageDialogHidesAndComesBackWithItsWindowStillA
     });
 }
 
+TEST_F(GtkBackendOnXvfb, DialogsWithoutParentHideAndComeBackTogetherAModalOneStillWaiting) {
+    in_loop([&] {
+        auto definition = blank_window();
+        definition.visible = true;
+        const auto window = *backend.create_window(definition, WebViewSetup{});
+        const MessageBoxRequest request{"m", "Velstrand", MessageKind::Info, std::nullopt,
+                                        std::nullopt};
+        backend.show_message_dialog(std::nullopt, request, [](const Result<bool>&) {});
+        std::vector<std::size_t> shown;
+        backend.post([&] {
+            const auto count = [] { return shown_windows(GTK_TYPE_MESSAGE_DIALOG).size(); };
+            shown.push_back(count());
+            // A window's own hiding leaves them be.
+            ASSERT_TRUE(backend.hide(window).ok());
+            ASSERT_TRUE(backend.show(window).ok());
+            shown.push_back(count());
+            ASSERT_TRUE(backend.hide_parentless_dialogs().ok());
+            shown.push_back(count());
+            // Hidden, the modal one waits through later turns of the loop.
+            backend.post([&, count] {
+                // One shown meanwhile is not among those hidden.
+                backend.show_message_dialog(std::nullopt, request, [](const Result<bool>&) {});
+                ASSERT_TRUE(backend.hide(window).ok());
+                ASSERT_TRUE(backend.show_hidden_parentless_dialogs().ok());
+                shown.push_back(count());
+                for (GtkWindow* dialog : shown_windows(GTK_TYPE_MESSAGE_DIALOG)) {
+                    gtk_dialog_response(GTK_DIALOG(dialog), gtk_window_get_modal(dialog)
+                                                                ? GTK_RESPONSE_OK
+                                                                : GTK_RESPONSE_CANCEL);
+                }
+            });
+        });
+        EXPECT_TRUE(backend.run_message_dialog(request));
+        EXPECT_EQ(shown, (std::vector<std::size_t>{2, 2, 0, 3}));
+    });
+}
+
 TEST_F(GtkBackendOnXvfb, ADialogThatGoesWithoutAnAnswerGivesItsWaiterAnErrorInsteadOfNone) {
     using Done = std::function<void(Status)>;
     struct Case {

@@ -7,7 +7,9 @@
 namespace velstrand {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using testing::ProgramDeathTest;
 using testing::ProgramTest;
 using vemmel::HotKeyState;
@@ -103,6 +105,75 @@ TEST_F(HotKeyActions, ArriveThroughThePluginOnceTheGamePageHasRegisteredThem) {
     EXPECT_TRUE(main().focused);
 }
 
+TEST_F(HotKeyActions, TheBossKeyTakesTheDialogsWithoutParentAlongAndBringsBackExactlyThose) {
+    backend->keep_dialogs_open(true);
+    const auto open_dialog = [this](const char* title) {
+        vemmel::MessageBoxRequest request;
+        request.title = title;
+        backend->show_message_dialog(std::nullopt, request, [](const vemmel::Result<bool>&) {});
+    };
+    const auto boss_key = [this] { on_hot_key(shell(), key("alt+a"), 0, HotKeyState::Pressed); };
+    open_dialog("使用帮助");
+    boss_key();
+    EXPECT_FALSE(main().visible);
+    EXPECT_THAT(backend->dialogs_on_screen(), IsEmpty());
+
+    // Neither a dialog opened meanwhile nor the tray's way back is the key's.
+    open_dialog("later");
+    vemmel::TrayPointerEvent click;
+    click.id = "tray";
+    backend->deliver_tray_event(click);
+    EXPECT_TRUE(main().visible);
+    EXPECT_THAT(backend->dialogs_on_screen(), ElementsAre("later"));
+    backend->answer_dialogs({false});
+    EXPECT_TRUE(backend->request_close("main"));
+    EXPECT_FALSE(main().visible);
+    EXPECT_THAT(backend->dialogs_on_screen(), ElementsAre("later"));
+
+    boss_key();
+    EXPECT_TRUE(main().visible);
+    EXPECT_TRUE(main().focused);
+    EXPECT_THAT(backend->dialogs_on_screen(), ElementsAre("使用帮助", "later"));
+    boss_key();
+    EXPECT_THAT(backend->dialogs_on_screen(), IsEmpty());
+    boss_key();
+    EXPECT_THAT(backend->dialogs_on_screen(), ElementsAre("使用帮助", "later"));
+    // Still answerable.
+    backend->close_open_dialogs(true);
+    EXPECT_EQ(backend->open_dialog_count(), 0u);
+}
+
+TEST_F(HotKeyActions, TheBossKeyActsWhileTheCloseConfirmationWaitsAndTheAnswerStands) {
+    for (const bool close_the_game : {false, true}) {
+        SCOPED_TRACE(close_the_game ? "关闭游戏" : "最小化到系统托盘");
+        SetUp();
+        load("https://game.example/vost/game.php?is_client=1&domain=s12");
+        backend->answer_dialogs({close_the_game});
+        std::vector<std::vector<std::string>> on_screen;
+        backend->while_next_modal_dialog_open([&] {
+            ASSERT_TRUE(backend->press_hot_key(key("alt+a")));
+            EXPECT_FALSE(main().visible);
+            on_screen.push_back(backend->dialogs_on_screen());
+            // Other keys still wait behind the dialog.
+            ASSERT_TRUE(backend->press_hot_key(key("f11")));
+            EXPECT_FALSE(main().fullscreen);
+            ASSERT_TRUE(backend->press_hot_key(key("alt+a")));
+            EXPECT_TRUE(main().visible);
+            on_screen.push_back(backend->dialogs_on_screen());
+        });
+        EXPECT_EQ(backend->request_close("main"), !close_the_game);
+        EXPECT_THAT(on_screen, ElementsAre(IsEmpty(), ElementsAre("请确认")));
+        if (close_the_game) {
+            EXPECT_FALSE(backend->has_window("main"));
+            EXPECT_TRUE(backend->was_called("request_exit 0"));
+            continue;
+        }
+        loop->turn();
+        EXPECT_FALSE(main().visible);
+        EXPECT_TRUE(main().fullscreen);
+    }
+}
+
 using HotKeyActionsDeathTest = ProgramDeathTest;
 
 TEST_F(HotKeyActionsDeathTest, FailedWindowOperationsStopInModulePageLoad) {
@@ -111,9 +182,13 @@ TEST_F(HotKeyActionsDeathTest, FailedWindowOperationsStopInModulePageLoad) {
         std::string_view key;
         bool visible;
     } cases[] = {
-        {"set_fullscreen", "f11", true}, {"set_fullscreen", "escape", true},
-        {"hide", "alt+a", true},         {"show", "alt+a", false},
+        {"set_fullscreen", "f11", true},
+        {"set_fullscreen", "escape", true},
+        {"hide", "alt+a", true},
+        {"show", "alt+a", false},
         {"set_focus", "alt+a", false},
+        {"hide_parentless_dialogs", "alt+a", true},
+        {"show_hidden_parentless_dialogs", "alt+a", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);

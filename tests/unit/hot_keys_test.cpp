@@ -139,5 +139,36 @@ TEST_F(GlobalShortcut, AKeyHeldElsewhereFailsTheSetUpAndReleasesTheKeysGrabbedBe
     EXPECT_THAT(events, IsEmpty());
 }
 
+TEST_F(GlobalShortcut, KeysDuringDialogsActInsideAModalDialogsWaitAndTheOthersAfterItInOrder) {
+    auto builder = GlobalShortcutBuilder().with_shortcuts({"f11"});
+    ASSERT_TRUE(builder.ok());
+    builder = std::move(builder).value().with_shortcuts_during_dialogs({"alt+a"});
+    ASSERT_TRUE(builder.ok());
+    std::vector<std::string> handled;
+    auto plugin = std::move(builder)
+                      .value()
+                      .with_handler([&](const AppShell&, const HotKeyEvent& event) {
+                          if (event.state == HotKeyState::Pressed) {
+                              handled.push_back(event.key.to_string());
+                          }
+                      })
+                      .build();
+    ASSERT_TRUE(app->handle().register_plugin(std::move(plugin)).ok());
+    EXPECT_THAT(backend->hot_keys(), ElementsAre("F11", "Alt+KeyA"));
+
+    std::vector<std::string> handled_while_open;
+    backend->while_next_modal_dialog_open([&] {
+        for (const auto* text : {"f11", "alt+a", "f11"}) {
+            ASSERT_TRUE(backend->press_hot_key(key(text)));
+            ASSERT_TRUE(backend->release_hot_key(key(text)));
+        }
+        handled_while_open = handled;
+    });
+    (void)backend->run_message_dialog(MessageBoxRequest{});
+    EXPECT_THAT(handled_while_open, ElementsAre("Alt+KeyA"));
+    (void)backend->run_loop([] {});
+    EXPECT_THAT(handled, ElementsAre("Alt+KeyA", "F11", "F11"));
+}
+
 }  // namespace
 }  // namespace vemmel

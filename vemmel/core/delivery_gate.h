@@ -7,9 +7,10 @@
 namespace vemmel::detail {
 
 // What the platform delivers to the shell (window events, page messages, hot
-// keys) passes here. While a modal dialog runs its own loop the gate is held
-// and deliveries wait in order, as they would behind a blocked event loop;
-// the last release lets them through. Used on the event-loop thread only.
+// keys but those that act at once) passes here. While a modal dialog runs its
+// own loop the gate is held and deliveries wait in order, as they would
+// behind a blocked event loop; the last release lets them through. Used on
+// the event-loop thread only.
 class DeliveryGate {
   public:
     void hold() { ++holds_; }

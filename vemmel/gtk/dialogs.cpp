@@ -85,6 +85,42 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
     }
 }
 
+// A modal wait for the dialog's answer. Unlike gtk_dialog_run it goes on
+// while the dialog is hidden: hiding is no answer.
+struct ModalWait {
+    Owned<GMainLoop> loop = adopt(g_main_loop_new(nullptr, FALSE));
+    gint response = GTK_RESPONSE_NONE;
+};
+
+void end_modal_wait(GtkDialog*, gint response, gpointer data) {
+    auto* wait = static_cast<ModalWait*>(data);
+    wait->response = response;
+    g_main_loop_quit(wait->loop.get());
+}
+
+void end_modal_wait_unanswered(GtkWidget*, gpointer data) {
+    g_main_loop_quit(static_cast<ModalWait*>(data)->loop.get());
+}
+
+// Closed by the window manager: no choice, and the dialog stays for its
+// owner to destroy.
+gboolean end_modal_wait_on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    g_main_loop_quit(static_cast<ModalWait*>(data)->loop.get());
+    return TRUE;
+}
+
+gint wait_for_answer(GtkDialog* dialog) {
+    ModalWait wait;
+    g_signal_connect(dialog, "response", G_CALLBACK(end_modal_wait), &wait);
+    g_signal_connect(dialog, "destroy", G_CALLBACK(end_modal_wait_unanswered), &wait);
+    g_signal_connect(dialog, "delete-event", G_CALLBACK(end_modal_wait_on_delete), &wait);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_widget_show(GTK_WIDGET(dialog));
+    g_main_loop_run(wait.loop.get());
+    g_signal_handlers_disconnect_by_data(dialog, &wait);
+    return wait.response;
+}
+
 }  // namespace
 
 WindowDialogs& GtkBackend::page_dialogs(WindowId window) {
@@ -98,8 +134,11 @@ WindowDialogs& GtkBackend::page_dialogs(WindowId window) {
 
 bool GtkBackend::run_message_dialog_impl(const MessageBoxRequest& request) {
     GtkWidget* dialog = make_message_dialog(request, nullptr);
+    // Held for the wait: the dialog may be destroyed before it ends.
+    const Owned<GtkWidget> held = add_reference(dialog);
+    parentless_dialogs_.add(dialog);
     gate_->hold();
-    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    const gint response = wait_for_answer(GTK_DIALOG(dialog));
     // What waited comes after the handler that asked has returned.
     post([gate = gate_] { gate->release(); });
     gtk_widget_destroy(dialog);
@@ -115,6 +154,7 @@ void GtkBackend::show_message_dialog_impl(std::optional<WindowId> parent,
     if (dialogs != nullptr) {
         dialogs->add(GTK_DIALOG(dialog));
     } else {
+        parentless_dialogs_.add(dialog);
         gtk_widget_show(dialog);
     }
     // A dialog destroyed without an answer (with its window, say) answers
@@ -122,6 +162,16 @@ void GtkBackend::show_message_dialog_impl(std::optional<WindowId> parent,
     connect_owned(
         dialog, "response", G_CALLBACK(on_dialog_response),
         std::make_unique<Answer>(std::move(on_answer), "the dialog was closed without an answer"));
+}
+
+Status GtkBackend::hide_parentless_dialogs_impl() {
+    parentless_dialogs_.hide_shown();
+    return success();
+}
+
+Status GtkBackend::show_hidden_parentless_dialogs_impl() {
+    parentless_dialogs_.show_hidden();
+    return success();
 }
 
 }  // namespace vemmel::gtk

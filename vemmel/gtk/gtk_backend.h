@@ -13,6 +13,7 @@
 #include "backend.h"
 #include "delivery_gate.h"
 #include "owned.h"
+#include "parentless_dialogs.h"
 #include "window_dialogs.h"
 
 namespace vemmel::gtk {
@@ -118,6 +119,8 @@ class GtkBackend : public Backend {
     // Dialogs (dialogs.cpp, file_dialogs.cpp) and notifications
     // (notifications.cpp).
     bool run_message_dialog_impl(const MessageBoxRequest& request) override;
+    Status hide_parentless_dialogs_impl() override;
+    Status show_hidden_parentless_dialogs_impl() override;
     void show_message_dialog_impl(std::optional<WindowId> parent, const MessageBoxRequest& request,
                                   std::function<void(Result<bool>)> on_answer) override;
     void show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
@@ -133,8 +136,8 @@ class GtkBackend : public Backend {
     void set_menu_item_checked_impl(MenuId menu, std::string_view item, bool checked) override;
 
     // Hot keys (hotkeys_x11.cpp).
-    Status register_hot_key_impl(const HotKey& key,
-                                 std::function<void(HotKeyState)> on_event) override;
+    Status register_hot_key_impl(const HotKey& key, std::function<void(HotKeyState)> on_event,
+                                 HotKeyDelivery delivery) override;
     Status unregister_hot_key_impl(const HotKey& key) override;
 
     // Processes (process.cpp).
@@ -149,8 +152,10 @@ class GtkBackend : public Backend {
 
     bool initialized_ = false;
     // Held while a modal dialog runs its own loop; window events, page
-    // messages and hot keys all pass it. Shared with the hot keys.
+    // messages and hot keys (but those delivered at once) all pass it.
+    // Shared with the hot keys.
     std::shared_ptr<detail::DeliveryGate> gate_ = std::make_shared<detail::DeliveryGate>();
+    ParentlessDialogs parentless_dialogs_;
     Owned<GMainLoop> loop_;
     int exit_code_ = 0;
     bool exit_requested_ = false;

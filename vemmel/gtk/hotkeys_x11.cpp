@@ -178,7 +178,8 @@ X11HotKeys::~X11HotKeys() {
     }
 }
 
-Status X11HotKeys::grab(const HotKey& key, std::function<void(HotKeyState)> on_event) {
+Status X11HotKeys::grab(const HotKey& key, std::function<void(HotKeyState)> on_event,
+                        HotKeyDelivery delivery) {
     GdkDisplay* display = x11_display();
     if (display == nullptr) {
         return make_error("system-wide hot keys need an X11 display");
@@ -222,7 +223,7 @@ Status X11HotKeys::grab(const HotKey& key, std::function<void(HotKeyState)> on_e
     }
     grabs_.push_back(Grab{key, keycode, modifiers,
                           std::make_shared<std::function<void(HotKeyState)>>(std::move(on_event)),
-                          false});
+                          delivery, false});
     return success();
 }
 
@@ -255,6 +256,7 @@ GdkFilterReturn X11HotKeys::handle(void* raw) {
     }
     std::shared_ptr<std::function<void(HotKeyState)>> on_event;
     HotKeyState state = HotKeyState::Pressed;
+    auto delivery = HotKeyDelivery::BehindModalDialogs;
     for (auto& grab : grabs_) {
         if (grab.keycode != static_cast<int>(key.keycode)) {
             continue;
@@ -265,12 +267,14 @@ GdkFilterReturn X11HotKeys::handle(void* raw) {
             }
             grab.held = true;
             on_event = grab.on_event;
+            delivery = grab.delivery;
             break;
         }
         // The modifiers may already be up when the key comes up.
         if (event->type == KeyRelease && grab.held) {
             grab.held = false;
             on_event = grab.on_event;
+            delivery = grab.delivery;
             state = HotKeyState::Released;
             break;
         }
@@ -279,18 +283,24 @@ GdkFilterReturn X11HotKeys::handle(void* raw) {
         return GDK_FILTER_CONTINUE;
     }
     // The handler may ungrab keys; it holds its own reference.
-    gate_->pass([on_event = std::move(on_event), state] { (*on_event)(state); });
+    auto deliver = [on_event = std::move(on_event), state] { (*on_event)(state); };
+    if (delivery == HotKeyDelivery::AtOnce) {
+        deliver();
+    } else {
+        gate_->pass(std::move(deliver));
+    }
     return GDK_FILTER_REMOVE;
 }
 
 // The backend's hot-key operations.
 
 Status GtkBackend::register_hot_key_impl(const HotKey& key,
-                                         std::function<void(HotKeyState)> on_event) {
+                                         std::function<void(HotKeyState)> on_event,
+                                         HotKeyDelivery delivery) {
     if (!hot_keys_) {
         hot_keys_ = std::make_shared<X11HotKeys>(gate_);
     }
-    return hot_keys_->grab(key, std::move(on_event));
+    return hot_keys_->grab(key, std::move(on_event), delivery);
 }
 
 Status GtkBackend::unregister_hot_key_impl(const HotKey& key) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "delivery_gate.h"
+#include "platform/hot_keys.h"
 #include "vemmel/hot_keys.h"
 #include "vemmel/result.h"
 
@@ -18,7 +19,8 @@ namespace vemmel::gtk {
 // event-loop thread. Used on that thread only.
 class X11HotKeys {
   public:
-    // Presses pass the gate, so they wait while it is held.
+    // Events of keys delivered behind modal dialogs pass the gate, so they
+    // wait while it is held.
     explicit X11HotKeys(std::shared_ptr<detail::DeliveryGate> gate);
     ~X11HotKeys();
     X11HotKeys(const X11HotKeys&) = delete;
@@ -26,7 +28,8 @@ class X11HotKeys {
 
     // Grabs the key with every Caps Lock and Num Lock combination; fails
     // without a grab left behind when another client holds any of them.
-    Status grab(const HotKey& key, std::function<void(HotKeyState)> on_event);
+    Status grab(const HotKey& key, std::function<void(HotKeyState)> on_event,
+                HotKeyDelivery delivery);
     Status ungrab(const HotKey& key);
 
   private:
@@ -35,6 +38,7 @@ class X11HotKeys {
         int keycode = 0;
         unsigned modifiers = 0;
         std::shared_ptr<std::function<void(HotKeyState)>> on_event;
+        HotKeyDelivery delivery = HotKeyDelivery::BehindModalDialogs;
         bool held = false;
     };
 

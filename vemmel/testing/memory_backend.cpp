@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace vemmel::testing {
 
@@ -473,15 +474,77 @@ std::vector<MessageBoxRequest> MemoryBackend::shown_dialogs() const {
 }
 
 bool MemoryBackend::run_message_dialog_impl(const MessageBoxRequest& request) {
-    const std::lock_guard lock(mutex_);
-    operations_.push_back("run_message_dialog " + request.title);
-    shown_dialogs_.push_back(request);
-    if (dialog_answers_.empty()) {
-        return false;
+    std::function<void()> while_open;
+    {
+        const std::lock_guard lock(mutex_);
+        operations_.push_back("run_message_dialog " + request.title);
+        shown_dialogs_.push_back(request);
+        modal_dialogs_.push_back(OpenDialog{request.title, true, true, false, nullptr});
+        while_open = std::exchange(while_modal_open_, nullptr);
     }
-    const bool answer = dialog_answers_.front();
-    dialog_answers_.pop_front();
+    gate_.hold();
+    if (while_open) {
+        while_open();
+    }
+    bool answer = false;
+    {
+        const std::lock_guard lock(mutex_);
+        modal_dialogs_.pop_back();
+        if (!dialog_answers_.empty()) {
+            answer = dialog_answers_.front();
+            dialog_answers_.pop_front();
+        }
+    }
+    // As on the real platform, what waited comes after the handler that
+    // asked has returned.
+    post([this] { gate_.release(); });
     return answer;
+}
+
+void MemoryBackend::while_next_modal_dialog_open(std::function<void()> action) {
+    const std::lock_guard lock(mutex_);
+    while_modal_open_ = std::move(action);
+}
+
+Status MemoryBackend::hide_parentless_dialogs_impl() {
+    VEMMEL_TRY(record("hide_parentless_dialogs", ""));
+    const std::lock_guard lock(mutex_);
+    for (auto* dialogs : {&open_dialogs_, &modal_dialogs_}) {
+        for (auto& dialog : *dialogs) {
+            if (dialog.parentless && dialog.shown) {
+                dialog.shown = false;
+                dialog.hidden = true;
+            }
+        }
+    }
+    return success();
+}
+
+Status MemoryBackend::show_hidden_parentless_dialogs_impl() {
+    VEMMEL_TRY(record("show_hidden_parentless_dialogs", ""));
+    const std::lock_guard lock(mutex_);
+    for (auto* dialogs : {&open_dialogs_, &modal_dialogs_}) {
+        for (auto& dialog : *dialogs) {
+            if (dialog.hidden) {
+                dialog.hidden = false;
+                dialog.shown = true;
+            }
+        }
+    }
+    return success();
+}
+
+std::vector<std::string> MemoryBackend::dialogs_on_screen() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> titles;
+    for (const auto* dialogs : {&open_dialogs_, &modal_dialogs_}) {
+        for (const auto& dialog : *dialogs) {
+            if (dialog.shown) {
+                titles.push_back(dialog.title);
+            }
+        }
+    }
+    return titles;
 }
 
 void MemoryBackend::show_message_dialog_impl(std::optional<WindowId> parent,
@@ -497,7 +560,8 @@ void MemoryBackend::show_message_dialog_impl(std::optional<WindowId> parent,
         operations_.push_back(std::move(line));
         shown_dialogs_.push_back(request);
         if (keep_dialogs_open_) {
-            open_dialogs_.push_back(std::move(on_answer));
+            open_dialogs_.push_back(
+                OpenDialog{request.title, !parent.has_value(), true, false, std::move(on_answer)});
             return;
         }
         if (!dialog_answers_.empty()) {
@@ -596,7 +660,12 @@ void MemoryBackend::close_open_dialogs(bool answer) {
     std::vector<std::function<void(Result<bool>)>> closing;
     {
         const std::lock_guard lock(mutex_);
-        closing.swap(open_dialogs_);
+        for (auto& dialog : open_dialogs_) {
+            if (dialog.shown) {
+                closing.push_back(std::move(dialog.on_answer));
+            }
+        }
+        std::erase_if(open_dialogs_, [](const OpenDialog& dialog) { return dialog.shown; });
     }
     for (auto& on_answer : closing) {
         post([on_answer = std::move(on_answer), answer] { on_answer(answer); });
@@ -686,24 +755,25 @@ std::vector<std::string> MemoryBackend::hot_keys() const {
     const std::lock_guard lock(mutex_);
     std::vector<std::string> keys;
     keys.reserve(hot_keys_.size());
-    for (const auto& [key, callback] : hot_keys_) {
-        keys.push_back(key.to_string());
+    for (const auto& registered : hot_keys_) {
+        keys.push_back(registered.key.to_string());
     }
     return keys;
 }
 
 Status MemoryBackend::register_hot_key_impl(const HotKey& key,
-                                            std::function<void(HotKeyState)> on_event) {
+                                            std::function<void(HotKeyState)> on_event,
+                                            HotKeyDelivery delivery) {
     VEMMEL_TRY(record("register_hot_key", key.to_string()));
     const std::lock_guard lock(mutex_);
     if (std::find(taken_hot_keys_.begin(), taken_hot_keys_.end(), key) != taken_hot_keys_.end()) {
         return make_error("key taken: " + key.to_string());
     }
     if (std::any_of(hot_keys_.begin(), hot_keys_.end(),
-                    [&](const auto& entry) { return entry.first == key; })) {
+                    [&](const auto& entry) { return entry.key == key; })) {
         return make_error("key already registered: " + key.to_string());
     }
-    hot_keys_.emplace_back(key, std::move(on_event));
+    hot_keys_.push_back(RegisteredKey{key, std::move(on_event), delivery});
     return success();
 }
 
@@ -711,7 +781,7 @@ Status MemoryBackend::unregister_hot_key_impl(const HotKey& key) {
     VEMMEL_TRY(record("unregister_hot_key", key.to_string()));
     const std::lock_guard lock(mutex_);
     const auto erased =
-        std::erase_if(hot_keys_, [&](const auto& entry) { return entry.first == key; });
+        std::erase_if(hot_keys_, [&](const auto& entry) { return entry.key == key; });
     if (erased == 0) {
         return make_error("key not registered: " + key.to_string());
     }
@@ -720,16 +790,22 @@ Status MemoryBackend::unregister_hot_key_impl(const HotKey& key) {
 
 bool MemoryBackend::deliver_hot_key(const HotKey& key, HotKeyState state) {
     std::function<void(HotKeyState)> callback;
+    auto delivery = HotKeyDelivery::BehindModalDialogs;
     {
         const std::lock_guard lock(mutex_);
         const auto found = std::find_if(hot_keys_.begin(), hot_keys_.end(),
-                                        [&](const auto& entry) { return entry.first == key; });
+                                        [&](const auto& entry) { return entry.key == key; });
         if (found == hot_keys_.end()) {
             return false;
         }
-        callback = found->second;
+        callback = found->on_event;
+        delivery = found->delivery;
     }
-    callback(state);
+    if (delivery == HotKeyDelivery::AtOnce) {
+        callback(state);
+    } else {
+        gate_.pass([callback = std::move(callback), state] { callback(state); });
+    }
     return true;
 }
 

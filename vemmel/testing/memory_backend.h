@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "delivery_gate.h"
 
 namespace vemmel::testing {
 
@@ -137,7 +138,16 @@ class MemoryBackend : public Backend {
     // Dialogs shown from other threads stay open until closed here.
     void keep_dialogs_open(bool keep);
     std::size_t open_dialog_count() const;
+    // The user answers the open dialogs on screen; hidden ones stay open.
     void close_open_dialogs(bool answer);
+    // The next modal dialog stays open while the action runs (the user does
+    // something else first) and then answers as scripted. Meanwhile the
+    // presses of keys delivered behind modal dialogs wait, until a later
+    // turn of the loop.
+    void while_next_modal_dialog_open(std::function<void()> action);
+    // The titles of the open dialogs on screen, in the order they opened, a
+    // modal one last.
+    std::vector<std::string> dialogs_on_screen() const;
     // File dialogs take their answers from this list in order; when it is
     // empty a dialog counts as cancelled.
     void answer_file_dialogs(std::vector<FileDialogAnswer> answers);
@@ -246,6 +256,8 @@ class MemoryBackend : public Backend {
 
     // Dialogs and notifications.
     bool run_message_dialog_impl(const MessageBoxRequest& request) override;
+    Status hide_parentless_dialogs_impl() override;
+    Status show_hidden_parentless_dialogs_impl() override;
     void show_message_dialog_impl(std::optional<WindowId> parent, const MessageBoxRequest& request,
                                   std::function<void(Result<bool>)> on_answer) override;
     void show_file_dialog_impl(WindowId parent, const FileDialogRequest& request,
@@ -260,8 +272,8 @@ class MemoryBackend : public Backend {
     void set_menu_item_checked_impl(MenuId menu, std::string_view item, bool checked) override;
 
     // Hot keys.
-    Status register_hot_key_impl(const HotKey& key,
-                                 std::function<void(HotKeyState)> on_event) override;
+    Status register_hot_key_impl(const HotKey& key, std::function<void(HotKeyState)> on_event,
+                                 HotKeyDelivery delivery) override;
     Status unregister_hot_key_impl(const HotKey& key) override;
     bool deliver_hot_key(const HotKey& key, HotKeyState state);
 
@@ -295,7 +307,18 @@ class MemoryBackend : public Backend {
     std::deque<bool> dialog_answers_;
     std::vector<MessageBoxRequest> shown_dialogs_;
     bool keep_dialogs_open_ = false;
-    std::vector<std::function<void(Result<bool>)>> open_dialogs_;
+    struct OpenDialog {
+        std::string title;
+        bool parentless = false;
+        bool shown = true;
+        bool hidden = false;                          // by hide_parentless_dialogs
+        std::function<void(Result<bool>)> on_answer;  // none for a modal one
+    };
+    std::vector<OpenDialog> open_dialogs_;
+    std::vector<OpenDialog> modal_dialogs_;  // innermost last
+    std::function<void()> while_modal_open_;
+    // Held while a modal dialog runs.
+    detail::DeliveryGate gate_;
     std::deque<FileDialogAnswer> file_dialog_answers_;
     std::vector<FileDialogRequest> shown_file_dialogs_;
     std::vector<NotificationRequest> notifications_;
@@ -305,7 +328,12 @@ class MemoryBackend : public Backend {
     std::vector<MenuData> created_menus_;
     std::vector<TrayIconData> tray_icons_;
 
-    std::vector<std::pair<HotKey, std::function<void(HotKeyState)>>> hot_keys_;
+    struct RegisteredKey {
+        HotKey key;
+        std::function<void(HotKeyState)> on_event;
+        HotKeyDelivery delivery;
+    };
+    std::vector<RegisteredKey> hot_keys_;
     std::vector<HotKey> taken_hot_keys_;
 
     std::vector<StartedProcess> started_processes_;

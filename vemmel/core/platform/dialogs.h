@@ -26,10 +26,18 @@ class DialogBackend {
 
     // Shows a modal dialog without a parent and returns its answer: true
     // when OK was chosen. Its own loop runs meanwhile; events for the shell
-    // wait until it ends.
+    // wait until it ends. Hidden, it goes on waiting for its answer.
     bool run_message_dialog(const MessageBoxRequest& request) {
         return run_message_dialog_impl(request);
     }
+    // Message dialogs without a parent window, a modal one included: hides
+    // those on screen, which keep waiting for their answer, until
+    // `show_hidden_parentless_dialogs` shows them again. A window's own
+    // dialogs follow the window instead.
+    Status hide_parentless_dialogs() { return hide_parentless_dialogs_impl(); }
+    // Shows again the dialogs that were hidden and are still open, and no
+    // other.
+    Status show_hidden_parentless_dialogs() { return show_hidden_parentless_dialogs_impl(); }
     // Dialogs over a window (`show_message_dialog`, `show_file_dialog`)
     // start from `Backend`, which checks the window first.
     // Shows a desktop notification; `on_shown` gets the server's id for it,
@@ -43,6 +51,8 @@ class DialogBackend {
 
   protected:
     virtual bool run_message_dialog_impl(const MessageBoxRequest& request) = 0;
+    virtual Status hide_parentless_dialogs_impl() = 0;
+    virtual Status show_hidden_parentless_dialogs_impl() = 0;
     // Called with no parent or one the platform has.
     virtual void show_message_dialog_impl(std::optional<WindowId> parent,
                                           const MessageBoxRequest& request,

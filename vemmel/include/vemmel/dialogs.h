@@ -52,6 +52,13 @@ class MessageDialogs {
         return MessageDialogBuilder(app_, std::move(text));
     }
 
+    // The service's dialogs have no parent window, so they do not follow
+    // the application's windows. This hides those on screen, a modal one
+    // included; each keeps waiting for its answer.
+    Status hide_shown() const;
+    // Shows again what `hide_shown` hid and is still open, and nothing else.
+    Status show_hidden() const;
+
   private:
     AppShell app_;
 };

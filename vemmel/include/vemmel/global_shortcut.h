@@ -28,13 +28,23 @@ class GlobalShortcutBuilder {
     // The builder with the keys added, or an error for the first text that
     // names no key.
     Result<GlobalShortcutBuilder> with_shortcuts(std::initializer_list<std::string_view> keys) &&;
+    // The same for keys that act at once also while a modal dialog waits
+    // for its answer: their presses reach the handler inside the dialog's
+    // wait, where other keys wait behind the dialog as window events do. For
+    // a key that hides the application, dialogs included.
+    Result<GlobalShortcutBuilder> with_shortcuts_during_dialogs(
+        std::initializer_list<std::string_view> keys) &&;
     GlobalShortcutBuilder& with_handler(HotKeyHandler handler) &;
     GlobalShortcutBuilder&& with_handler(HotKeyHandler handler) &&;
 
     std::unique_ptr<Plugin> build() &&;
 
   private:
+    Result<GlobalShortcutBuilder> add(std::initializer_list<std::string_view> keys,
+                                      bool during_dialogs) &&;
+
     std::vector<HotKey> keys_;
+    std::vector<HotKey> keys_during_dialogs_;
     HotKeyHandler handler_;
 };
 

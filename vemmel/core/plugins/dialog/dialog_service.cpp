@@ -54,6 +54,18 @@ bool MessageDialogBuilder::blocking_show() const {
         [] { return false; });
 }
 
+Status MessageDialogs::hide_shown() const {
+    auto& backend = detail::state_of(app_).backend();
+    return detail::call_on_loop<Status>(backend,
+                                        [&backend] { return backend.hide_parentless_dialogs(); });
+}
+
+Status MessageDialogs::show_hidden() const {
+    auto& backend = detail::state_of(app_).backend();
+    return detail::call_on_loop<Status>(
+        backend, [&backend] { return backend.show_hidden_parentless_dialogs(); });
+}
+
 std::optional<MessageDialogs> dialog_service(const AppShell& app) {
     if (!detail::state_of(app).find_plugin<plugins::DialogPlugin>()) {
         return std::nullopt;

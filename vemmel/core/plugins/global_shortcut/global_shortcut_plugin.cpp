@@ -11,8 +11,11 @@ namespace vemmel::plugins {
 using detail::answer_call;
 using detail::ArgumentReader;
 
-GlobalShortcutPlugin::GlobalShortcutPlugin(std::vector<HotKey> keys, HotKeyHandler handler)
-    : initial_keys_(std::move(keys)), dispatch_(std::make_shared<Dispatch>()) {
+GlobalShortcutPlugin::GlobalShortcutPlugin(std::vector<HotKey> keys, HotKeyHandler handler,
+                                           std::vector<HotKey> keys_during_dialogs)
+    : initial_keys_(std::move(keys)),
+      keys_during_dialogs_(std::move(keys_during_dialogs)),
+      dispatch_(std::make_shared<Dispatch>()) {
     dispatch_->handler = std::move(handler);
 }
 
@@ -29,8 +32,12 @@ Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys) {
     const std::lock_guard lock(mutex_);
     std::vector<HotKey> grabbed;
     for (const auto& key : keys) {
+        const auto delivery =
+            std::ranges::find(keys_during_dialogs_, key) != keys_during_dialogs_.end()
+                ? HotKeyDelivery::AtOnce
+                : HotKeyDelivery::BehindModalDialogs;
         std::weak_ptr<Dispatch> weak = dispatch_;
-        auto status = platform.register_hot_key(key, [weak, link = link(), key](HotKeyState state) {
+        auto on_event = [weak, link = link(), key](HotKeyState state) {
             const auto dispatch = weak.lock();
             if (!dispatch || !dispatch->installed) {
                 return;
@@ -61,7 +68,8 @@ Status GlobalShortcutPlugin::register_keys(const std::vector<HotKey>& keys) {
                          {"state", state == HotKeyState::Pressed ? "Pressed" : "Released"}});
                 }
             }
-        });
+        };
+        auto status = platform.register_hot_key(key, std::move(on_event), delivery);
         if (!status.ok()) {
             // Keys grabbed for nothing would stay dead in every other program.
             for (const auto& taken : grabbed) {

@@ -23,7 +23,10 @@ namespace vemmel::plugins {
 // the keys it was built with.
 class GlobalShortcutPlugin : public detail::TablePlugin<GlobalShortcutPlugin, LinkedPlugin> {
   public:
-    GlobalShortcutPlugin(std::vector<HotKey> keys, HotKeyHandler handler);
+    // Keys in `keys_during_dialogs`, whenever they are grabbed, act at once
+    // while a modal dialog waits; the others wait behind it.
+    GlobalShortcutPlugin(std::vector<HotKey> keys, HotKeyHandler handler,
+                         std::vector<HotKey> keys_during_dialogs = {});
 
     std::string_view name() const override { return global_shortcut_plugin_name; }
     Status setup(AppShell& app) override;
@@ -69,6 +72,7 @@ class GlobalShortcutPlugin : public detail::TablePlugin<GlobalShortcutPlugin, Li
     std::vector<HotKey> page_keys(std::optional<WindowId> window) const;
 
     std::vector<HotKey> initial_keys_;
+    std::vector<HotKey> keys_during_dialogs_;
     std::shared_ptr<Dispatch> dispatch_;
     mutable std::mutex mutex_;
     std::vector<HotKey> registered_;
