@@ -207,6 +207,14 @@ class PagePluginsTest(StepsPageTestCase):
         self.wait_for(lambda: self.client.opened(), message="xdg-open to be called")
         self.assertEqual(self.client.opened(), [["mailto:help@example.org"]])
 
+    def test_an_address_with_a_nul_byte_is_refused_and_not_opened_cut_short(self):
+        self.start()
+        error = self.failed_step(
+            "return await window.__VEMMEL__.shell.open('https://a\\u0000/evil');")
+        self.assertEqual(error, "cannot start xdg-open: an argument holds a NUL byte")
+        self.run_step("return await window.__VEMMEL__.shell.open('https://a/good');")
+        self.wait_for(lambda: self.client.opened(), message="xdg-open to be called")
+        self.assertEqual(self.client.opened(), [["https://a/good"]])
 
     # -- built-in commands and page hot keys ------------------------------------------
 
