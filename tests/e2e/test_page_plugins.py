@@ -229,6 +229,17 @@ class PagePluginsTest(StepsPageTestCase):
             "Command plugin:window|set_size not allowed by ACL")
         self.assertEqual(self.x.geometry(self.window)[2:], (600, 430))
 
+    def test_the_programs_keys_stay_its_own_and_alt_a_still_hides_the_window(self):
+        self.start()
+        self.steps.go_to_game_page()
+        shortcuts = "window.__VEMMEL__.globalShortcut"
+        error = self.failed_step(f"return await {shortcuts}.unregister(['alt+a', 'F11']);",
+                                 timeout=60)
+        self.assertEqual(error, "shortcut alt+a belongs to the program and cannot be unregistered")
+        self.assertTrue(self.run_step(f"return await {shortcuts}.isRegistered('alt+a');"))
+        self.send_keys("alt+a")
+        self.wait_for(lambda: not self.x.is_viewable(self.window), message="the window hidden")
+
     def test_page_hot_keys_wait_for_the_first_game_page_and_then_reach_the_page(self):
         self.start()
         register = ("return await window.__VEMMEL__.globalShortcut.register('ctrl+f9', "
