@@ -148,6 +148,19 @@ class PagePluginsTest(StepsPageTestCase):
         self.assertIn("did not show the notification", error)
         self.assertLess(time.monotonic() - started, 15)
 
+    def test_a_page_notification_the_desktop_cannot_show_fires_its_error_event(self):
+        self.start()
+        heard = self.run_step(
+            "const shown = new Notification('nobody listens', {body: 'b'});"
+            "const heard = [];"
+            "await new Promise((resolve, reject) => {"
+            "  shown.onerror = (event) => { heard.push('on' + event.type); resolve(); };"
+            "  shown.addEventListener('error', (event) => heard.push(event.type));"
+            "  setTimeout(() => reject(new Error('no error event within 5 s')), 5000);"
+            "});"
+            "return heard;")
+        self.assertCountEqual(heard, ["onerror", "error"])
+
     # -- positioner -------------------------------------------------------------------
 
     def test_move_window_puts_the_window_in_the_corners_of_its_monitor(self):
