@@ -11,6 +11,7 @@ from harness import wait_for
 from notification_server import NotificationServer
 from page_steps import StepsPageTestCase
 
+MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 VALIDATION_ERROR = ("Scoped command argument at position 0 was found, but failed regex "
                     r"validation ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+")
 
@@ -61,6 +62,24 @@ class PagePluginsTest(StepsPageTestCase):
         self.screenshot("alert", dialog)
         self.send_keys("Return", window=dialog)
         self.wait_for(self.no_dialog, message="the alert to close")
+
+    def test_an_alert_on_loading_the_game_page_is_centred_on_the_maximised_window(self):
+        self.start()
+        self.steps.go_to_game_page(wait=False)
+        # The page asks while the window is still taking its maximised size.
+        self.steps.send("alert('Welcome'); return 'sent';")
+        dialog = self.dialog()
+
+        def centre(window):
+            x, y, width, height = self.x.geometry(window)
+            return (x + width // 2, y + height // 2)
+        self.wait_for(lambda: MAXIMISED <= set(self.x.net_wm_state(self.window)),
+                      message="the window maximised")
+        # The dialog's title bar puts its inside a little lower.
+        self.wait_for(lambda: all(abs(d - w) < 30 for d, w in
+                                  zip(centre(dialog), centre(self.window))),
+                      timeout=5, message=lambda: (f"the alert centred at {centre(dialog)} on "
+                                                  f"the window centred at {centre(self.window)}"))
 
     def test_confirm_resolves_true_for_ok_and_false_for_escape(self):
         self.start()
