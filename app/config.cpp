@@ -43,7 +43,8 @@ vemmel::Result<vemmel::ShellConfig> make_shell_config() {
     config.identifier = std::string(build_settings::identifier);
     config.windows.push_back(std::move(window));
     config.page_global_api = true;
-    config.frontend_folder = "../web";
+    // Packaging data only: the build embeds the pages from the repository's web/.
+    config.frontend_folder = "../src";
     config.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                     "icons/icon.icns", "icons/icon.ico"};
     config.plugin_settings["shell"]["open"] = "true";

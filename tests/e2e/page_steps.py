@@ -54,14 +54,17 @@ class PageSteps:
     def run(self, code, timeout=30):
         return self.result(self.send(code), timeout)
 
-    def go_to_game_page(self, timeout=60):
+    def go_to_game_page(self, timeout=60, wait=True):
         """Takes the page to a game page of the site (its query holds
         is_client=1) that is the steps page again and goes on after the steps
-        run so far; answers once it has loaded."""
+        run so far; answers once it has loaded (at once without `wait`: steps
+        sent next run as soon as it has)."""
         body = steps_page()
         navigate = self.send("location.href = '/vost/game-steps.php?is_client=1&domain=s7';")
         self.site.route("/vost/game-steps.php",
                         lambda request: body.replace("let done = 0;", f"let done = {navigate};"))
+        if not wait:
+            return
         self.site.wait_for_report(
             lambda r: r.get("page") == "plugins" and "is_client=1" in r.get("href", ""),
             timeout=timeout)

@@ -11,6 +11,7 @@ from harness import wait_for
 from notification_server import NotificationServer
 from page_steps import StepsPageTestCase
 
+MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 VALIDATION_ERROR = ("Scoped command argument at position 0 was found, but failed regex "
                     r"validation ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+")
 
@@ -61,6 +62,24 @@ class PagePluginsTest(StepsPageTestCase):
         self.screenshot("alert", dialog)
         self.send_keys("Return", window=dialog)
         self.wait_for(self.no_dialog, message="the alert to close")
+
+    def test_an_alert_on_loading_the_game_page_is_centred_on_the_maximised_window(self):
+        self.start()
+        self.steps.go_to_game_page(wait=False)
+        # The page asks while the window is still taking its maximised size.
+        self.steps.send("alert('Welcome'); return 'sent';")
+        dialog = self.dialog()
+
+        def centre(window):
+            x, y, width, height = self.x.geometry(window)
+            return (x + width // 2, y + height // 2)
+        self.wait_for(lambda: MAXIMISED <= set(self.x.net_wm_state(self.window)),
+                      message="the window maximised")
+        # The dialog's title bar puts its inside a little lower.
+        self.wait_for(lambda: all(abs(d - w) < 30 for d, w in
+                                  zip(centre(dialog), centre(self.window))),
+                      timeout=5, message=lambda: (f"the alert centred at {centre(dialog)} on "
+                                                  f"the window centred at {centre(self.window)}"))
 
     def test_confirm_resolves_true_for_ok_and_false_for_escape(self):
         self.start()
@@ -148,6 +167,19 @@ class PagePluginsTest(StepsPageTestCase):
         self.assertIn("did not show the notification", error)
         self.assertLess(time.monotonic() - started, 15)
 
+    def test_a_page_notification_the_desktop_cannot_show_fires_its_error_event(self):
+        self.start()
+        heard = self.run_step(
+            "const shown = new Notification('nobody listens', {body: 'b'});"
+            "const heard = [];"
+            "await new Promise((resolve, reject) => {"
+            "  shown.onerror = (event) => { heard.push('on' + event.type); resolve(); };"
+            "  shown.addEventListener('error', (event) => heard.push(event.type));"
+            "  setTimeout(() => reject(new Error('no error event within 5 s')), 5000);"
+            "});"
+            "return heard;")
+        self.assertCountEqual(heard, ["onerror", "error"])
+
     # -- positioner -------------------------------------------------------------------
 
     def test_move_window_puts_the_window_in_the_corners_of_its_monitor(self):
@@ -207,6 +239,14 @@ class PagePluginsTest(StepsPageTestCase):
         self.wait_for(lambda: self.client.opened(), message="xdg-open to be called")
         self.assertEqual(self.client.opened(), [["mailto:help@example.org"]])
 
+    def test_an_address_with_a_nul_byte_is_refused_and_not_opened_cut_short(self):
+        self.start()
+        error = self.failed_step(
+            "return await window.__VEMMEL__.shell.open('https://a\\u0000/evil');")
+        self.assertEqual(error, "cannot start xdg-open: an argument holds a NUL byte")
+        self.run_step("return await window.__VEMMEL__.shell.open('https://a/good');")
+        self.wait_for(lambda: self.client.opened(), message="xdg-open to be called")
+        self.assertEqual(self.client.opened(), [["https://a/good"]])
 
     # -- built-in commands and page hot keys ------------------------------------------
 
@@ -220,6 +260,17 @@ class PagePluginsTest(StepsPageTestCase):
                              "{size: {width: 100, height: 100}});"),
             "Command plugin:window|set_size not allowed by ACL")
         self.assertEqual(self.x.geometry(self.window)[2:], (600, 430))
+
+    def test_the_programs_keys_stay_its_own_and_alt_a_still_hides_the_window(self):
+        self.start()
+        self.steps.go_to_game_page()
+        shortcuts = "window.__VEMMEL__.globalShortcut"
+        error = self.failed_step(f"return await {shortcuts}.unregister(['alt+a', 'F11']);",
+                                 timeout=60)
+        self.assertEqual(error, "shortcut alt+a belongs to the program and cannot be unregistered")
+        self.assertTrue(self.run_step(f"return await {shortcuts}.isRegistered('alt+a');"))
+        self.send_keys("alt+a")
+        self.wait_for(lambda: not self.x.is_viewable(self.window), message="the window hidden")
 
     def test_page_hot_keys_wait_for_the_first_game_page_and_then_reach_the_page(self):
         self.start()

@@ -45,12 +45,12 @@ class BuiltinPlugins : public velstrand::testing::ProgramTest {
               std::optional<MemoryBackend::Frame> frame = std::nullopt) {
         return outcome(backend->invoke("main", command, args, std::move(frame)));
     }
-    // The plug-in "global-shortcut" with its own key F11; every event of
-    // every key lands in `handled`.
-    void add_global_shortcuts() {
+    // The plug-in "global-shortcut" with its own keys; every event of every
+    // key lands in `handled`.
+    void add_global_shortcuts(std::initializer_list<std::string_view> own = {"f11"}) {
         auto plugin =
             vemmel::GlobalShortcutBuilder()
-                .with_shortcuts({"f11"})
+                .with_shortcuts(own)
                 .value()
                 .with_handler([this](const vemmel::AppShell&, const vemmel::HotKeyEvent& event) {
                     handled.push_back(event);
@@ -354,6 +354,39 @@ TEST_F(BuiltinPlugins, GlobalShortcutsOfAPageReachItsCallbackAndThePluginsHandle
     EXPECT_EQ(call("plugin:global-shortcut|unregister", {{"shortcuts", shortcuts}}),
               error("shortcut ctrl+shift+k is not registered"));
     EXPECT_THAT(backend->hot_keys(), ::testing::ElementsAre("F11"));
+}
+
+TEST_F(BuiltinPlugins, APageCanNeitherReleaseNorTakeThePluginsOwnKeys) {
+    add_global_shortcuts({"escape", "f11", "alt+a"});
+    ASSERT_EQ(
+        call("plugin:global-shortcut|register", {{"shortcuts", {"ctrl+shift+k"}}, {"handler", 5}}),
+        ok(nullptr));
+    const auto owned = [](const std::string& key) {
+        return error("shortcut " + key + " belongs to the program and cannot be unregistered");
+    };
+    const struct {
+        std::string command;
+        json args;
+        json expected;
+    } cases[] = {
+        {"unregister", {{"shortcuts", {"alt+a", "F11"}}}, owned("alt+a")},
+        {"unregister", {{"shortcuts", "Escape"}}, owned("Escape")},
+        // Nothing of the list is released, the page's own key neither.
+        {"unregister", {{"shortcuts", {"ctrl+shift+k", "f11"}}}, owned("f11")},
+        {"register",
+         {{"shortcuts", {"alt+a"}}, {"handler", 6}},
+         error("shortcut alt+a is already registered")},
+        {"is_registered", {{"shortcut", {"alt+a", "f11", "escape"}}}, ok(true)},
+        {"is_registered", {{"shortcut", "ctrl+shift+k"}}, ok(true)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(call("plugin:global-shortcut|" + c.command, c.args), c.expected) << c.args;
+    }
+    EXPECT_THAT(backend->hot_keys(),
+                ::testing::ElementsAre("Escape", "F11", "Alt+KeyA", "Shift+Control+KeyK"));
+    ASSERT_TRUE(backend->press_hot_key(vemmel::HotKey::parse("alt+a").value()));
+    EXPECT_EQ(handled.size(), 1u);
+    EXPECT_TRUE(scripts().empty()) << "the program's key has no page callback";
 }
 
 TEST_F(BuiltinPlugins, APagesShortcutsGoWithTheDocumentThatRegisteredThem) {

@@ -169,6 +169,24 @@ TEST(ResolveAccess, MatchesWebViewPatternsBeforeWindowPatterns) {
     EXPECT_FALSE(vemmel::resolve_access(custom, "plugin:x|y", "other", "view", local));
 }
 
+TEST(ResolveAccess, ADenialThatCoversThePageWinsOverItsGrants) {
+    const vemmel::GlobPattern any[] = {vemmel::GlobPattern::compile("*").value()};
+    const vemmel::GlobPattern main[] = {vemmel::GlobPattern::compile("main").value()};
+    const vemmel::CommandGrant grants[] = {{GrantOrigin::local(), any, {}, {}},
+                                           {GrantOrigin::local(), any, {}, {}}};
+    const vemmel::CommandGrant denial{GrantOrigin::local(), main, {}, {}};
+    const vemmel::GrantEntry allowed[] = {{"plugin:x|y", grants}, {"plugin:x|z", grants}};
+    const vemmel::GrantEntry denied[] = {{"plugin:x|y", {&denial, 1}}};
+    vemmel::GrantTable custom;
+    custom.allowed = allowed;
+    custom.denied = denied;
+    const auto local = PageOrigin::local();
+    EXPECT_FALSE(vemmel::resolve_access(custom, "plugin:x|y", "main", "main", local));
+    // It covers neither another window nor another command.
+    EXPECT_EQ(vemmel::resolve_access(custom, "plugin:x|y", "other", "other", local)->size(), 2u);
+    EXPECT_EQ(vemmel::resolve_access(custom, "plugin:x|z", "main", "main", local)->size(), 2u);
+}
+
 TEST(ResolveAccess, SharesTheCompiledPatternsWithTheTable) {
     const auto grants =
         vemmel::resolve_access(table(), "plugin:shell|open", "main", "main",

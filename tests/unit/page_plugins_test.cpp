@@ -11,6 +11,7 @@
 namespace velstrand {
 namespace {
 
+using namespace std::string_literals;
 using nlohmann::json;
 using vemmel::FileDialogAnswer;
 using vemmel::FileDialogRequest;
@@ -354,6 +355,9 @@ TEST_F(PagePlugins, OpenRefusesOtherPathsAndBadArgumentsWithoutStartingAnything)
         {{{"path", "file:///etc/passwd"}}, regex_error},
         {{{"path", "xterm"}}, regex_error},
         {{{"path", "javascript:alert(1)"}}, regex_error},
+        // The pattern passes it, but the opener would be handed "https://a".
+        {{{"path", "https://a\0/evil"s}},
+         "error: cannot start xdg-open: an argument holds a NUL byte"},
         {json::object(),
          "error: invalid args `path` for command `open`: command open missing required key path"},
         {{{"path", 3}},

@@ -18,6 +18,7 @@ TEST(ProfileFolders, FollowTheXdgVariablesThenTheHomeFolderThenThePasswordDataba
         const char* what;
         ProfileEnvironment env;
         std::optional<ProfileFolders> expected;
+        std::string refusal = {};  // when nothing is expected
     };
     const Case cases[] = {
         {"home alone",
@@ -32,17 +33,33 @@ TEST(ProfileFolders, FollowTheXdgVariablesThenTheHomeFolderThenThePasswordDataba
          {"", "", "a", "/home/b/"},
          {{"/home/b/.local/share/id", "/home/b/.cache/id"}}},
         {"home is the root", {"", "", "/", ""}, {{"/.local/share/id", "/.cache/id"}}},
-        {"no home anywhere", {"", "", "", ""}, std::nullopt},
-        {"no home, relative account home", {"", "", "", "home"}, std::nullopt},
-        {"no home, one xdg variable", {"/d", "", "", ""}, std::nullopt},
+        {"no home anywhere",
+         {"", "", "", ""},
+         std::nullopt,
+         "HOME is not set and the password database names no home folder"},
+        {"home relative, no account home",
+         {"", "", "a", ""},
+         std::nullopt,
+         "HOME (a) is not an absolute path and the password database names no home folder"},
+        {"no home, relative account home",
+         {"", "", "", "home"},
+         std::nullopt,
+         "HOME is not set and the password database's home folder (home) is not an absolute "
+         "path"},
+        {"no home, one xdg variable",
+         {"/d", "", "", ""},
+         std::nullopt,
+         "HOME is not set and the password database names no home folder"},
         {"no home, both xdg variables", {"/d", "/c", "", ""}, {{"/d/id", "/c/id"}}},
     };
     for (const auto& c : cases) {
         const auto folders = profile_folders(c.env, "id");
-        ASSERT_EQ(folders.has_value(), c.expected.has_value()) << c.what;
-        if (folders) {
+        ASSERT_EQ(folders.ok(), c.expected.has_value()) << c.what;
+        if (folders.ok()) {
             EXPECT_EQ(folders->data, c.expected->data) << c.what;
             EXPECT_EQ(folders->cache, c.expected->cache) << c.what;
+        } else {
+            EXPECT_EQ(folders.error().text, "no private folder for it: " + c.refusal) << c.what;
         }
     }
 }
@@ -111,9 +128,9 @@ TEST_F(PrivateFolder, IsRefusedWhenAnotherUserOwnsItOrItCannotBeWritten) {
 }
 
 TEST(ProfileFolders, WithoutAPrivateFolderSayOnOneLineThatNothingIsKept) {
-    const auto status = prepare_profile_folders("", "");
-    ASSERT_FALSE(status.ok());
-    const auto line = unkept_profile_line(status.error());
+    const auto folders = profile_folders({"", "", "", ""}, "id");
+    ASSERT_FALSE(folders.ok());
+    const auto line = unkept_profile_line(folders.error());
     EXPECT_EQ(line,
               "Logins and other site data will not be kept after this run: no private folder "
               "for it: HOME is not set and the password database names no home folder\n");

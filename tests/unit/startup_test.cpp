@@ -49,6 +49,7 @@ TEST(Context, HoldsTheCompiledConfiguration) {
     EXPECT_TRUE(config.identifier.starts_with("vost."));
     EXPECT_TRUE(config.page_global_api);
     EXPECT_FALSE(config.security_policy.has_value());
+    EXPECT_EQ(config.frontend_folder, "../src");
     EXPECT_EQ(config.plugin_settings.at("shell").at("open"), "true");
     ASSERT_EQ(config.windows.size(), 1u);
 

@@ -92,9 +92,11 @@ std::optional<WebWindow> AppState::find_window(WindowId id) {
 WebViewSetup AppState::webview_setup() const {
     WebViewSetup setup;
     const auto& identifier = context_.config.identifier;
-    if (auto folders = profile_folders(current_profile_environment(), identifier)) {
+    if (auto folders = profile_folders(current_profile_environment(), identifier); folders.ok()) {
         setup.data_directory = std::move(folders->data);
         setup.cache_directory = std::move(folders->cache);
+    } else {
+        setup.no_profile_reason = folders.error().text;
     }
     setup.trusted_certificate = context_.config.trusted_certificate;
     setup.icon = context_.default_window_icon;

@@ -47,6 +47,17 @@ std::optional<std::string> below(const std::optional<std::string>& folder,
     return (*folder == "/" ? std::string() : *folder) + "/" + std::string(relative);
 }
 
+// Why neither candidate home folder serves.
+std::string no_home_reason(const ProfileEnvironment& env) {
+    const std::string home =
+        env.home.empty() ? "HOME is not set" : "HOME (" + env.home + ") is not an absolute path";
+    const std::string account = env.account_home.empty()
+                                    ? "the password database names no home folder"
+                                    : "the password database's home folder (" + env.account_home +
+                                          ") is not an absolute path";
+    return home + " and " + account;
+}
+
 std::string error_text(int error) {
     return std::strerror(error);
 }
@@ -71,8 +82,7 @@ ProfileEnvironment current_profile_environment() {
                               variable("HOME"), account_home()};
 }
 
-std::optional<ProfileFolders> profile_folders(const ProfileEnvironment& env,
-                                              std::string_view identifier) {
+Result<ProfileFolders> profile_folders(const ProfileEnvironment& env, std::string_view identifier) {
     auto home = absolute(env.home);
     if (!home) {
         home = absolute(env.account_home);
@@ -86,7 +96,7 @@ std::optional<ProfileFolders> profile_folders(const ProfileEnvironment& env,
         cache = below(home, ".cache");
     }
     if (!data || !cache) {
-        return std::nullopt;
+        return make_error("no private folder for it: " + no_home_reason(env));
     }
     return ProfileFolders{*below(data, identifier), *below(cache, identifier)};
 }
@@ -112,11 +122,6 @@ Status prepare_private_folder(const std::string& path) {
 }
 
 Status prepare_profile_folders(const std::string& data, const std::string& cache) {
-    if (data.empty() || cache.empty()) {
-        return make_error(
-            "no private folder for it: HOME is not set and the password database names no home "
-            "folder");
-    }
     VEMMEL_TRY(prepare_private_folder(data));
     return prepare_private_folder(cache);
 }

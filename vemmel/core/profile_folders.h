@@ -29,18 +29,18 @@ struct ProfileFolders {
 // The engine's data and cache folders, a sub-folder named `identifier` of
 // the user's data and cache base folders. A base folder is resolved the way
 // GLib resolves it: the XDG variable, else below the home folder, which is
-// $HOME or else the password database's. Only absolute paths count. Nothing
-// when a base folder cannot be had this way: there is no shared stand-in.
-std::optional<ProfileFolders> profile_folders(const ProfileEnvironment& env,
-                                              std::string_view identifier);
+// $HOME or else the password database's. Only absolute paths count. The
+// error says why, when a base folder cannot be had this way: there is no
+// shared stand-in.
+Result<ProfileFolders> profile_folders(const ProfileEnvironment& env, std::string_view identifier);
 
 // Makes `path` (and its parents) a folder for this user alone, or confirms
 // that it is one: a folder that this user owns and may write. The error
 // says why it is not.
 Status prepare_private_folder(const std::string& path);
 
-// Readies both folders of a profile; empty paths mean that no private
-// folder could be had. The error says why the engine cannot keep its data.
+// Readies both folders of a profile. The error says why the engine cannot
+// keep its data.
 Status prepare_profile_folders(const std::string& data, const std::string& cache);
 
 // The line for standard error when the engine runs without a kept profile.

@@ -48,6 +48,26 @@ void add_kind_icon(GtkMessageDialog* dialog, MessageKind kind) {
     gtk_widget_show(icon);
 }
 
+// GTK centres a dialog on its parent's allocation, which lags behind a new
+// size until the parent's next layout: a dialog asked for just after the
+// window was maximised would be centred on its old size. The size the window
+// system reports is current.
+void centre_on_parent(GtkWindow* dialog, GtkWindow* parent) {
+    GdkWindow* area = gtk_widget_get_window(GTK_WIDGET(parent));
+    if (area == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(parent))) {
+        // Shown once its window is back, when GTK places it.
+        gtk_window_set_position(dialog, GTK_WIN_POS_CENTER_ON_PARENT);
+        return;
+    }
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(dialog), nullptr, &size);
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(area, &x, &y);
+    gtk_window_move(dialog, x + (gdk_window_get_width(area) - size.width) / 2,
+                    y + (gdk_window_get_height(area) - size.height) / 2);
+}
+
 // The text is shown as it is: "%s" keeps it from being read as a format, and
 // the dialog does not interpret markup unless asked to. No dialog stays above
 // other programs' windows; one with a parent stays above its parent.
@@ -67,8 +87,11 @@ GtkWidget* make_message_dialog(const MessageBoxRequest& request, GtkWindow* pare
         request.ok_label ? request.ok_label->c_str() : g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK);
     gtk_button_set_use_underline(GTK_BUTTON(ok), request.ok_label ? FALSE : TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    gtk_window_set_position(GTK_WINDOW(dialog),
-                            parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    if (parent != nullptr) {
+        centre_on_parent(GTK_WINDOW(dialog), parent);
+    } else {
+        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    }
     return dialog;
 }
 

@@ -105,7 +105,10 @@ std::string first_address(const WindowUrl& url) {
 // The engine keeps its profile in the setup's folders when they are this
 // user's own to write; otherwise it keeps nothing, and says so once.
 Owned<WebKitWebsiteDataManager> website_data_manager(const WebViewSetup& setup) {
-    const auto kept = detail::prepare_profile_folders(setup.data_directory, setup.cache_directory);
+    const auto kept =
+        setup.data_directory.empty()
+            ? Status(make_error(setup.no_profile_reason))
+            : detail::prepare_profile_folders(setup.data_directory, setup.cache_directory);
     if (!kept.ok()) {
         const auto line = detail::unkept_profile_line(kept.error());
         std::fwrite(line.data(), 1, line.size(), stderr);

@@ -35,6 +35,7 @@ std::optional<std::vector<CommandGrant>> resolve_access(const GrantTable& table,
     if (found == nullptr) {
         return std::nullopt;
     }
+    const auto* denied = find_grants(table.denied, command);
     // A remote address is parsed only if a remote grant is tried.
     const Result<Url>* remote_url = nullptr;
     auto origin_matches = [&](const GrantOrigin& grant) {
@@ -57,14 +58,20 @@ std::optional<std::vector<CommandGrant>> resolve_access(const GrantTable& table,
                std::any_of(grant.windows.begin(), grant.windows.end(), matches(window));
     };
 
+    auto covers_page = [&](const CommandGrant& grant) {
+        return origin_matches(grant.origin) && labels_match(grant);
+    };
+
     std::vector<CommandGrant> passed;
     passed.reserve(found->grants.size());
     for (const auto& grant : found->grants) {
-        if (origin_matches(grant.origin) && labels_match(grant)) {
+        if (covers_page(grant)) {
             passed.push_back(grant);
         }
     }
-    if (passed.empty()) {
+    // A denial that covers the page wins over every grant.
+    if (passed.empty() || (denied != nullptr && std::any_of(denied->grants.begin(),
+                                                            denied->grants.end(), covers_page))) {
         return std::nullopt;
     }
     return passed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,18 @@ class ProcessBackend {
     virtual ~ProcessBackend() = default;
 
     // Starts a program found on PATH with these arguments, without a shell
-    // and without waiting; the platform reaps it when it ends.
+    // and without waiting; the platform reaps it when it ends. An argument
+    // vector ends each argument at a NUL byte, so an argument holding one is
+    // refused rather than handed over cut short.
     Result<ChildProcess> start_process(std::string_view program,
                                        const std::vector<std::string>& arguments) {
+        const auto holds_nul = [](const std::string& text) {
+            return text.find('\0') != std::string::npos;
+        };
+        if (std::ranges::any_of(arguments, holds_nul)) {
+            return make_error("cannot start " + std::string(program) +
+                              ": an argument holds a NUL byte");
+        }
         return start_process_impl(program, arguments);
     }
 

@@ -22,9 +22,10 @@ struct WebViewSetup {
     // Scripts run at document start in every page, in this order.
     std::vector<std::string> user_scripts;
     // The engine's profile and cache folders; empty when no private folder
-    // could be had, and then the engine keeps nothing.
+    // could be had, and then the engine keeps nothing, for the reason given.
     std::string data_directory;
     std::string cache_directory;
+    std::string no_profile_reason;
     std::optional<TrustedCertificate> trusted_certificate;
     // The window's icon; the platform's own when absent.
     std::optional<ImageView> icon;

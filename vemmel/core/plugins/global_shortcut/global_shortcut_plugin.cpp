@@ -100,6 +100,10 @@ Status GlobalShortcutPlugin::unregister_keys(const std::vector<HotKey>& keys) {
     return success();
 }
 
+bool GlobalShortcutPlugin::is_own_key(const HotKey& key) const {
+    return std::ranges::find(initial_keys_, key) != initial_keys_.end();
+}
+
 bool GlobalShortcutPlugin::is_registered(const HotKey& key) const {
     const std::lock_guard lock(mutex_);
     return std::find(registered_.begin(), registered_.end(), key) != registered_.end();
@@ -195,6 +199,10 @@ Result<nlohmann::json> GlobalShortcutPlugin::unregister_from_page(std::string_vi
     VEMMEL_TRY_ASSIGN(auto keys, read_keys(command, "shortcuts", call));
     std::vector<HotKey> release;
     for (const auto& key : keys) {
+        if (is_own_key(key.key)) {
+            return make_error("shortcut " + key.text +
+                              " belongs to the program and cannot be unregistered");
+        }
         if (!is_registered(key.key)) {
             return make_error("shortcut " + key.text + " is not registered");
         }

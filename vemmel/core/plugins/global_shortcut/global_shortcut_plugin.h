@@ -38,7 +38,8 @@ class GlobalShortcutPlugin : public detail::TablePlugin<GlobalShortcutPlugin, Li
 
     // Page commands: register, register_all, unregister, unregister_all and
     // is_registered. Keys a page registers go, besides the plug-in's own
-    // handler, to the page's callback as {shortcut, id, state}.
+    // handler, to the page's callback as {shortcut, id, state}. A page can
+    // release only keys that pages registered.
     static std::span<const detail::PluginCommand<GlobalShortcutPlugin>> commands();
     // A key belongs to the document that registered it: it is released when
     // that document goes, so no later page of the window hears it.
@@ -68,6 +69,9 @@ class GlobalShortcutPlugin : public detail::TablePlugin<GlobalShortcutPlugin, Li
                                                     const PageCommandCall& call);
     Result<nlohmann::json> is_registered_from_page(std::string_view command,
                                                    const PageCommandCall& call);
+    // A key the plug-in was built with: held for the program's whole life,
+    // whatever a page asks.
+    bool is_own_key(const HotKey& key) const;
     // The keys that pages of the window registered, or of every window.
     std::vector<HotKey> page_keys(std::optional<WindowId> window) const;
 

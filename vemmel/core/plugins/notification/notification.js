@@ -28,12 +28,20 @@
         return payload;
     }
 
-    class PageNotification {
+    class PageNotification extends EventTarget {
         constructor(title, options) {
+            super();
             this.title = String(title);
             this.options = options || {};
+            this.onerror = null;
+            this.addEventListener("error", (event) => {
+                if (typeof this.onerror === "function") {
+                    this.onerror.call(this, event);
+                }
+            });
+            // As a browser tells a page whose notification cannot be shown.
             invoke(command("notify"), { options: notificationOptions(title, options) }).catch(
-                () => {},
+                () => this.dispatchEvent(new Event("error")),
             );
         }
         static get permission() {
