@@ -148,6 +148,9 @@ class GtkBackend : public Backend {
     WindowDialogs& page_dialogs(WindowId window);
 
     bool initialized_ = false;
+    // Decided once at start: where GL is a software renderer the engine
+    // draws faster on the processor than through GL.
+    bool gl_is_software_ = false;
     // Held while a modal dialog runs its own loop; window events, page
     // messages and hot keys all pass it. Shared with the hot keys.
     std::shared_ptr<detail::DeliveryGate> gate_ = std::make_shared<detail::DeliveryGate>();
