@@ -27,6 +27,7 @@ struct Options {
     gboolean dark_widgets = FALSE;
     char* acceleration = nullptr;  // "always" or "never"
     gboolean canvas_on_cpu = FALSE;
+    gboolean processor_rendering = FALSE;
     gboolean echo = FALSE;
     int width = 600;
     int height = 430;
@@ -66,6 +67,9 @@ bool parse_options(int& argc, char**& argv, Options& options) {
          "The engine's hardware acceleration policy: always or never", "POLICY"},
         {"canvas-on-cpu", 0, 0, G_OPTION_ARG_NONE, &options.canvas_on_cpu,
          "Turn the engine's 2D canvas acceleration off", nullptr},
+        {"processor-rendering", 0, 0, G_OPTION_ARG_NONE, &options.processor_rendering,
+         "Let the engine draw pages on the processor (WEBKIT_SKIA_ENABLE_CPU_RENDERING=1)",
+         nullptr},
         {"echo", 0, 0, G_OPTION_ARG_NONE, &options.echo,
          "Answer script messages with their own text: benchRaw from the page, and benchRelay "
          "through a relay in a script world of its own (see echo_relay_script)",
@@ -217,6 +221,10 @@ int main(int argc, char** argv) {
     }
     const char* address = options.addresses[0];
     apply_theme(options);
+    if (options.processor_rendering) {
+        // Read by the engine's processes, which inherit it.
+        g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", TRUE);
+    }
 
     WebKitWebContext* context = webkit_web_context_get_default();
     if (options.trusted_certificate != nullptr && !trust_certificate(context, options)) {

@@ -4,12 +4,15 @@ with the stand-in game site, programs started on it with fresh profiles, and
 the memory of a program with the web engine's processes.
 
     with BenchDesktop(Build.from_folder("build/test")) as bench:
-        window = bench.start_client()            # or bench.start_bare(url, "--dark")
+        window = bench.start_client()            # or bench.start_bare(url, "--dark"),
+                                                 # bench.start_chromium(url, binary, size)
         bench.site.wait_for_report(...)
         print(bench.first_request_delay(window, LOGIN_PATH), pss_kib(window))
         window.stop()
 """
 
+import base64
+import hashlib
 import os
 import shutil
 import subprocess
@@ -194,24 +197,49 @@ class BenchDesktop:
         os.makedirs(folder)
         return folder
 
-    def start_client(self, name="client", binary=None):
-        """The client (the build's, or `binary`) with a fresh home."""
+    def start_client(self, name="client", binary=None, env=None):
+        """The client (the build's, or `binary`) with a fresh home; `env`
+        adds to its environment."""
         workdir = self._fresh_folder(name)
-        client = harness.Client(binary or self.build.client, self.desktop, workdir)
+        client = harness.Client(binary or self.build.client, self.desktop, workdir,
+                                extra_env=env)
         started = time.monotonic()
         client.start()
         return Window(name, client.process, workdir, client.stderr_path, started)
 
-    def start_bare(self, url, *options, name="bare"):
+    def start_bare(self, url, *options, name="bare", env=None):
         """The bare WebKitGTK window on `url` with a fresh home, trusting the
-        site's certificate; `options` go to bare_webview."""
+        site's certificate; `options` go to bare_webview, `env` adds to its
+        environment."""
+        return self._start_program(
+            name, [self.build.bare, "--trust-certificate", self.build.cert, *options, url], env)
+
+    def start_chromium(self, url, binary, size, name="chromium"):
+        """Chromium showing `url` in an application window whose page view
+        has `size` (width, height), with a fresh profile, drawing without a
+        GPU, trusting the site's certificate and reaching nothing of the
+        network but the site."""
         workdir = self._fresh_folder(name)
-        env = harness.program_env(self.desktop, os.path.join(workdir, "home"))
-        argv = [self.build.bare, "--trust-certificate", self.build.cert, *options, url]
+        profile = os.path.join(workdir, "profile")
+        argv = [binary, f"--app={url}", f"--user-data-dir={profile}",
+                f"--window-size={size[0]},{size[1] + CHROMIUM_TITLE_BAR}", "--disable-gpu",
+                # Honoured only with a profile folder of its own, as here.
+                f"--ignore-certificate-errors-spki-list={spki_sha256(self.build.cert)}",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--no-first-run", "--disable-quic",
+                "--no-default-browser-check", "--password-store=basic"]
+        if os.geteuid() == 0:
+            argv.append("--no-sandbox")  # its sandbox refuses to run as root
+        return self._start_program(name, argv, None, workdir)
+
+    def _start_program(self, name, argv, env, workdir=None):
+        workdir = workdir or self._fresh_folder(name)
+        full_env = harness.program_env(self.desktop, os.path.join(workdir, "home"))
+        full_env.update(env or {})
         stderr_path = os.path.join(workdir, "stderr")
         with open(os.path.join(workdir, "stdout"), "wb") as out, open(stderr_path, "wb") as err:
             started = time.monotonic()
-            process = harness.Process(name, argv, env=env, stdout=out, stderr=err)
+            process = harness.Process(name, argv, env=full_env, stdout=out, stderr=err)
         return Window(name, process, workdir, stderr_path, started)
 
     @property
@@ -225,6 +253,21 @@ class BenchDesktop:
         times = [request.time for request in self.site.requests()
                  if request.path == path and request.time >= window.started]
         return min(times) - window.started if times else None
+
+
+# The title bar that Chromium draws itself in an application window, inside
+# the size it is given (the benchmarks print the size of the view they got).
+CHROMIUM_TITLE_BAR = 56
+
+
+def spki_sha256(pem_path):
+    """The base64 SHA-256 of the certificate's public key (its
+    SubjectPublicKeyInfo), as Chromium names a certificate to trust."""
+    key = subprocess.run(["openssl", "x509", "-in", pem_path, "-noout", "-pubkey"],
+                         check=True, capture_output=True).stdout
+    der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "DER"], input=key,
+                         check=True, capture_output=True).stdout
+    return base64.b64encode(hashlib.sha256(der).digest()).decode()
 
 
 def _stat_fields(pid):

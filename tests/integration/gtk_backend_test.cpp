@@ -1,6 +1,7 @@
 // The GTK backend in-process on a private Xvfb: the native web view's mute,
-// starting processes, the tray icon on a tray that starts later, and the
-// dialogs: their icons, and page dialogs that follow their window.
+// its drawing where GL is software, starting processes, the tray icon on a
+// tray that starts later, and the dialogs: their icons, and page dialogs that
+// follow their window.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -154,6 +155,26 @@ TEST_F(GtkBackendOnXvfb, MutesAndUnmutesThePageThroughTheEnginesOwnProperty) {
         }
         EXPECT_FALSE(backend.with_webview(*window + 100, [](NativeWebView&) {}).ok());
     });
+}
+
+TEST_F(GtkBackendOnXvfb, DrawsOnTheProcessorWhereGlIsSoftware) {
+    // Mesa told to render in software, whatever devices the machine has.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
+    in_loop([&] {
+        auto window = backend.create_window(blank_window(), WebViewSetup{});
+        ASSERT_TRUE(window.ok()) << window.error().text;
+        WebKitWebView* web_view = web_view_of_first_window();
+        ASSERT_NE(web_view, nullptr);
+#if WEBKIT_CHECK_VERSION(2, 46, 0)
+        EXPECT_FALSE(webkit_settings_get_enable_2d_canvas_acceleration(
+            webkit_web_view_get_settings(web_view)));
+#endif
+    });
+    const char* processor_rendering = std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
+    EXPECT_STREQ(processor_rendering, "1");
+    unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
 }
 
 TEST_F(GtkBackendOnXvfb, StartsAProgramFromPathWithItsArgumentVerbatimAndReapsIt) {

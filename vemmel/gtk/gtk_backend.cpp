@@ -1,6 +1,7 @@
 #include "gtk_backend.h"
 #include "boundary.h"
 #include "page_channel.h"
+#include "software_gl.h"
 #include "vemmel/error_line.h"
 
 #include "tray.h"
@@ -25,6 +26,12 @@ void delete_posted_task(gpointer data) {
     delete static_cast<Task*>(data);
 }
 
+// The engine's processes inherit the variable and draw their pages on the
+// processor; a value the user set stays.
+void draw_pages_on_processor() {
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
 }  // namespace
 
 GtkBackend::GtkBackend() = default;
@@ -42,6 +49,11 @@ GtkBackend::~GtkBackend() {
 }
 
 Status GtkBackend::initialize_impl() {
+    // Before the toolkit starts threads that could read the environment.
+    gl_is_software_ = detail::gl_is_software(detail::current_gl_signals());
+    if (gl_is_software_) {
+        draw_pages_on_processor();
+    }
     prefer_x11_backend();
     if (!gtk_init_check(nullptr, nullptr)) {
         return make_error("cannot open a display");

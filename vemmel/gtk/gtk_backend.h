@@ -151,6 +151,9 @@ class GtkBackend : public Backend {
     WindowDialogs& page_dialogs(WindowId window);
 
     bool initialized_ = false;
+    // Decided once at start: where GL is a software renderer the engine
+    // draws faster on the processor than through GL.
+    bool gl_is_software_ = false;
     // Held while a modal dialog runs its own loop; window events, page
     // messages and hot keys (but those delivered at once) all pass it.
     // Shared with the hot keys.

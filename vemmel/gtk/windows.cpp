@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "boundary.h"
+#include "compat.h"
 #include "frame_extents.h"
 #include "gtk_backend.h"
 #include "local_scheme.h"
@@ -181,9 +182,12 @@ Result<WindowId> GtkBackend::create_window_impl(const WindowDefinition& definiti
     native->web_view =
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(setup),
                                      "user-content-manager", content.get(), nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(native->web_view);
     if (definition.user_agent) {
-        webkit_settings_set_user_agent(webkit_web_view_get_settings(native->web_view),
-                                       definition.user_agent->c_str());
+        webkit_settings_set_user_agent(settings, definition.user_agent->c_str());
+    }
+    if (gl_is_software_) {
+        draw_2d_canvas_on_processor(settings);
     }
 
     native->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
