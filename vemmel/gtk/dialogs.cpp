@@ -4,6 +4,7 @@
 #include "answer_once.h"
 #include "boundary.h"
 #include "gtk_backend.h"
+#include "window_dialogs.h"
 
 namespace vemmel::gtk {
 namespace {
@@ -46,26 +47,6 @@ void add_kind_icon(GtkMessageDialog* dialog, MessageKind kind) {
     gtk_box_pack_start(box, icon, FALSE, FALSE, 0);
     gtk_box_reorder_child(box, icon, 0);
     gtk_widget_show(icon);
-}
-
-// GTK centres a dialog on its parent's allocation, which lags behind a new
-// size until the parent's next layout: a dialog asked for just after the
-// window was maximised would be centred on its old size. The size the window
-// system reports is current.
-void centre_on_parent(GtkWindow* dialog, GtkWindow* parent) {
-    GdkWindow* area = gtk_widget_get_window(GTK_WIDGET(parent));
-    if (area == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(parent))) {
-        // Shown once its window is back, when GTK places it.
-        gtk_window_set_position(dialog, GTK_WIN_POS_CENTER_ON_PARENT);
-        return;
-    }
-    GtkRequisition size{};
-    gtk_widget_get_preferred_size(GTK_WIDGET(dialog), nullptr, &size);
-    int x = 0;
-    int y = 0;
-    gdk_window_get_origin(area, &x, &y);
-    gtk_window_move(dialog, x + (gdk_window_get_width(area) - size.width) / 2,
-                    y + (gdk_window_get_height(area) - size.height) / 2);
 }
 
 // The text is shown as it is: "%s" keeps it from being read as a format, and

@@ -19,6 +19,13 @@ gboolean on_parent_state(GtkWidget*, GdkEventWindowState*, gpointer data) {
     return FALSE;
 }
 
+gboolean on_parent_configured(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    detail::at_boundary(detail::stop_program, "page dialogs", [&] {
+        static_cast<WindowDialogs*>(data)->parent_configured(event->width, event->height);
+    });
+    return FALSE;
+}
+
 void on_answered(GObject* dialog, gint, gpointer data) {
     detail::at_boundary(detail::stop_program, "page dialogs",
                         [&] { static_cast<WindowDialogs*>(data)->answered(dialog); });
@@ -26,10 +33,35 @@ void on_answered(GObject* dialog, gint, gpointer data) {
 
 }  // namespace
 
+// GTK centres a dialog on its parent's allocation, which lags behind a new
+// size until the parent's next layout: a dialog asked for just after the
+// window was maximised would be centred on its old size. The size the window
+// system reports is current.
+void centre_on_parent(GtkWindow* dialog, GtkWindow* parent) {
+    GdkWindow* area = gtk_widget_get_window(GTK_WIDGET(parent));
+    if (area == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(parent))) {
+        // Shown once its window is back, when GTK places it.
+        gtk_window_set_position(dialog, GTK_WIN_POS_CENTER_ON_PARENT);
+        return;
+    }
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(dialog), nullptr, &size);
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(area, &x, &y);
+    gtk_window_move(dialog, x + (gdk_window_get_width(area) - size.width) / 2,
+                    y + (gdk_window_get_height(area) - size.height) / 2);
+}
+
 WindowDialogs::WindowDialogs(GtkWindow* parent) : parent_(parent) {
     g_signal_connect(parent_, "map", G_CALLBACK(on_parent_mapped), this);
     g_signal_connect(parent_, "unmap", G_CALLBACK(on_parent_mapped), this);
     g_signal_connect(parent_, "window-state-event", G_CALLBACK(on_parent_state), this);
+    g_signal_connect(parent_, "configure-event", G_CALLBACK(on_parent_configured), this);
+    if (GdkWindow* area = gtk_widget_get_window(GTK_WIDGET(parent_))) {
+        width_ = gdk_window_get_width(area);
+        height_ = gdk_window_get_height(area);
+    }
     on_screen_ = parent_on_screen();
 }
 
@@ -77,6 +109,21 @@ void WindowDialogs::parent_changed() {
     on_screen_ = on_screen;
     for (auto& entry : entries_) {
         set_shown(entry, on_screen);
+    }
+}
+
+// A dialog placed while the window was still taking a new size (maximised
+// as the game page loads, full screen) is centred on the size it took.
+void WindowDialogs::parent_configured(int width, int height) {
+    if (width == width_ && height == height_) {
+        return;
+    }
+    width_ = width;
+    height_ = height;
+    for (const auto& entry : entries_) {
+        if (!entry.native) {
+            centre_on_parent(GTK_WINDOW(entry.dialog.get()), parent_);
+        }
     }
 }
 

@@ -8,6 +8,9 @@
 
 namespace vemmel::gtk {
 
+// Centres the dialog on its parent's size as the window system has it now.
+void centre_on_parent(GtkWindow* dialog, GtkWindow* parent);
+
 // The dialogs a page opened over its window. They belong to the window: they
 // show only while it is on screen (neither hidden nor iconified), and when it
 // comes back they come back too, as they were and still waiting for an
@@ -30,6 +33,7 @@ class WindowDialogs {
 
     // GTK signal entry points.
     void parent_changed();
+    void parent_configured(int width, int height);
     void answered(GObject* dialog);
 
   private:
@@ -49,6 +53,9 @@ class WindowDialogs {
 
     GtkWindow* parent_;
     bool on_screen_ = false;
+    // The parent's size when its dialogs were last centred on it.
+    int width_ = 0;
+    int height_ = 0;
     std::vector<Entry> entries_;
 };
 
