@@ -233,7 +233,11 @@ class PageIsolationTest(StepsPageTestCase):
         self.run_step("const link = document.createElement('a'); link.target = 'team';"
                       "link.href = 'https://www.example.org/in-no-document'; link.click();"
                       "link.href = 'https://www.example.org/dispatched';"
-                      "link.dispatchEvent(new MouseEvent('click'));")
+                      "link.dispatchEvent(new MouseEvent('click'));"
+                      # In the page, but the click does not bubble up to the window.
+                      "const near = document.createElement('a'); near.target = 'team';"
+                      "near.href = 'https://www.example.org/not-bubbling';"
+                      "document.body.append(near); near.dispatchEvent(new MouseEvent('click'));")
         self.run_step("""
             document.body.insertAdjacentHTML("beforeend", `<svg><a id="svg-link"
               href="https://www.example.org/svg" target="picture"><text>svg</text></a></svg>`);
@@ -248,6 +252,7 @@ class PageIsolationTest(StepsPageTestCase):
                     ["https://www.example.org/document-open"],
                     ["https://www.example.org/in-no-document"],
                     ["https://www.example.org/dispatched"],
+                    ["https://www.example.org/not-bubbling"],
                     ["https://www.example.org/svg"]]
         self.wait_for(lambda: self.client.opened() == expected,
                       message=lambda: f"xdg-open with {expected}; got {self.client.opened()}")

@@ -168,21 +168,25 @@
     }
     return nativeSubmit.apply(this, arguments);
   };
-  function announceLinkInNoDocument(element) {
-    if ((element instanceof HTMLAnchorElement || element instanceof HTMLAreaElement) &&
-        !element.isConnected) {
+  // For a click the relay cannot see: on a link in no document, or one that
+  // does not bubble up to the window.
+  function announceLink(element) {
+    if (element instanceof HTMLAnchorElement || element instanceof HTMLAreaElement) {
       var link = {href: String(element.href), target: element.getAttribute('target')};
       dispatch.call(doc, new CustomEvent('vemmel:link', {detail: stringify(link)}));
     }
   }
   HTMLElement.prototype.click = function click() {
-    announceLinkInNoDocument(this);
+    if (!this.isConnected) {
+      announceLink(this);
+    }
     return nativeClick.apply(this, arguments);
   };
   // A click event of the page's own making follows a link as well.
   EventTarget.prototype.dispatchEvent = function dispatchEvent(event) {
-    if (event instanceof MouseEvent && event.type === 'click') {
-      announceLinkInNoDocument(this);
+    if (event instanceof MouseEvent && event.type === 'click' &&
+        (!this.isConnected || !event.bubbles)) {
+      announceLink(this);
     }
     return dispatch.apply(this, arguments);
   };
