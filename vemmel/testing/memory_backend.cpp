@@ -479,7 +479,7 @@ bool MemoryBackend::run_message_dialog_impl(const MessageBoxRequest& request) {
         const std::lock_guard lock(mutex_);
         operations_.push_back("run_message_dialog " + request.title);
         shown_dialogs_.push_back(request);
-        modal_dialogs_.push_back(OpenDialog{request.title, true, true, false, nullptr});
+        modal_dialogs_.push_back(OpenDialog{request.title, true, false, nullptr});
         while_open = std::exchange(while_modal_open_, nullptr);
     }
     gate_.hold();
@@ -511,8 +511,7 @@ Status MemoryBackend::hide_parentless_dialogs_impl() {
     const std::lock_guard lock(mutex_);
     for (auto* dialogs : {&open_dialogs_, &modal_dialogs_}) {
         for (auto& dialog : *dialogs) {
-            if (dialog.parentless && dialog.shown) {
-                dialog.shown = false;
+            if (dialog.parentless) {
                 dialog.hidden = true;
             }
         }
@@ -525,10 +524,7 @@ Status MemoryBackend::show_hidden_parentless_dialogs_impl() {
     const std::lock_guard lock(mutex_);
     for (auto* dialogs : {&open_dialogs_, &modal_dialogs_}) {
         for (auto& dialog : *dialogs) {
-            if (dialog.hidden) {
-                dialog.hidden = false;
-                dialog.shown = true;
-            }
+            dialog.hidden = false;
         }
     }
     return success();
@@ -539,7 +535,7 @@ std::vector<std::string> MemoryBackend::dialogs_on_screen() const {
     std::vector<std::string> titles;
     for (const auto* dialogs : {&open_dialogs_, &modal_dialogs_}) {
         for (const auto& dialog : *dialogs) {
-            if (dialog.shown) {
+            if (!dialog.hidden) {
                 titles.push_back(dialog.title);
             }
         }
@@ -561,7 +557,7 @@ void MemoryBackend::show_message_dialog_impl(std::optional<WindowId> parent,
         shown_dialogs_.push_back(request);
         if (keep_dialogs_open_) {
             open_dialogs_.push_back(
-                OpenDialog{request.title, !parent.has_value(), true, false, std::move(on_answer)});
+                OpenDialog{request.title, !parent.has_value(), false, std::move(on_answer)});
             return;
         }
         if (!dialog_answers_.empty()) {
@@ -661,11 +657,11 @@ void MemoryBackend::close_open_dialogs(bool answer) {
     {
         const std::lock_guard lock(mutex_);
         for (auto& dialog : open_dialogs_) {
-            if (dialog.shown) {
+            if (!dialog.hidden) {
                 closing.push_back(std::move(dialog.on_answer));
             }
         }
-        std::erase_if(open_dialogs_, [](const OpenDialog& dialog) { return dialog.shown; });
+        std::erase_if(open_dialogs_, [](const OpenDialog& dialog) { return !dialog.hidden; });
     }
     for (auto& on_answer : closing) {
         post([on_answer = std::move(on_answer), answer] { on_answer(answer); });

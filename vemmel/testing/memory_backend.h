@@ -310,7 +310,6 @@ class MemoryBackend : public Backend {
     struct OpenDialog {
         std::string title;
         bool parentless = false;
-        bool shown = true;
         bool hidden = false;                          // by hide_parentless_dialogs
         std::function<void(Result<bool>)> on_answer;  // none for a modal one
     };
