@@ -8,8 +8,8 @@ On a private Xvfb desktop, with the stand-in site, it starts each window in
 turn with a fresh profile (the client; the bare window, with the dark theme
 preference, with its 2D canvas on the processor, and with all its drawing on
 the processor; Chromium --app when it is installed), the order reversed every
-other round. Each window opens the login
-address, which the site sends on to a canvas page
+other round. Each window opens the login address, which the site sends on to
+a canvas page
 (tests/e2e/site/bench/canvas.html) that redraws 600 x 400 pixels every
 animation frame with N rectangles and reports how many frames it drew. The
 page either fits the window ("fits") or keeps the body's default margins and
@@ -26,7 +26,8 @@ For every page and load it prints, per window, medians over the rounds of:
   - the time from the start to the site's first request for the page;
   - the memory (PSS of the program and its helper processes) while it draws;
 and whether the page saw prefers-color-scheme: dark, whether it overflowed,
-and the size of its view with, in brackets, what scroll bars leave of it. The machine's load averages go with the tables.
+and the size of its view with, in brackets, what scroll bars leave of it. The
+machine's load averages go with the tables.
 
 BUILD_FOLDER (default build/test) is configured with -DVELSTRAND_STANDIN_SITE=ON
 and built. --client NAME="[VAR=VALUE...] BINARY" adds another client binary
